@@ -1,0 +1,8 @@
+#pragma once
+
+#include "test_run.h"
+
+// The decoded-message checker: the output's lines must equal the reference's,
+// with one point taken for each upper-case X or O, which counts as lower case.
+extern const CheckerConfig olmo_config;
+[[noreturn]] void check_olmo(TestRun& run);

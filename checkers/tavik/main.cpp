@@ -1,0 +1,3 @@
+#include "tavik.h"
+
+int main(int argc, char** argv) { check_tavik(start_test_run(tavik_config, argc, argv)); }

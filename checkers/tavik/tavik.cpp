@@ -1,0 +1,65 @@
+#include "tavik.h"
+
+#include "guarded.h"
+
+namespace {
+
+// From "Tavik.in": the first number is not used.
+int16_t replace_count = 0;
+int16_t panels_given = 0;
+
+// Values keep the low 16 bits of what is read.
+int16_t read_int16(TextFile& file) { return static_cast<int16_t>(read_int(file)); }
+
+// Guarded, so that broken test data ends in a run-time error report instead
+// of a verdict against the contestant.
+void read_tavik_input(TestRun& run) {
+  guarded_open_read(run.input, "Tavik.in");
+  guarded_read_int(run.input);
+  replace_count = static_cast<int16_t>(guarded_read_int(run.input));
+  panels_given = static_cast<int16_t>(guarded_read_int(run.input));
+  guarded_skip_line(run.input);
+  close(run.input);
+  check_io();
+}
+
+}  // namespace
+
+const CheckerConfig tavik_config = {
+    .score_sheet_header = "Problema Tavik",
+    .reference_name = "Tavik.ok",
+    .output_name = "tavik.out",
+    .absence_message = "Fisier de iesire absent:",
+    .read_input = read_tavik_input,
+};
+
+void check_tavik(TestRun& run) {
+  if (seek_eof(run.output)) report_verdict(0, "Fisier existent dar GOL:");
+  // Not guarded: a token that is not a number surfaces in report_verdict.
+  const int16_t expected_length = read_int16(run.reference);
+  const int16_t minimal_panels = read_int16(run.reference);
+  const int16_t candidate_length = read_int16(run.output);
+  const int16_t candidate_panels = read_int16(run.output);
+
+  write_str(screen(), "Lungime candidat: ");
+  write_int(screen(), candidate_length);
+  write_str(screen(), " Lungime corecta:");
+  write_int(screen(), expected_length);
+  write_line_end(screen());
+  write_str(screen(), "Panouri date: ");
+  write_int(screen(), panels_given);
+  write_str(screen(), " Panouri candidat: ");
+  write_int(screen(), candidate_panels);
+  write_str(screen(), " Panouri sursa:");
+  write_int(screen(), minimal_panels);
+  write_line_end(screen());
+
+  if (expected_length != candidate_length) report_verdict(0, "Valoare gresita pentru minim acoperit de panouri:");
+  if (candidate_panels > panels_given)
+    report_verdict(0, "Valoare gresita pentru numar de panouri, mai mare decat posibilul:");
+  if (candidate_panels < 0) report_verdict(0, "Valoare negativa pentru numarul de panouri:");
+  if (candidate_panels < minimal_panels) report_verdict(0, "Valoare mai mica decat minimul posibil:");
+  if (candidate_panels > replace_count)
+    report_verdict(0, "Numar de panouri incorect fata de numar de tavik de inlocuit:");
+  report_verdict(10, "OK!");
+}

@@ -1,0 +1,78 @@
+#include "zarpa.h"
+
+#include <array>
+#include <string>
+
+#include "decimal.h"
+#include "guarded.h"
+
+namespace {
+
+constexpr int max_size = 50;
+
+// Values keep the low 16 bits of what is read.
+int16_t guarded_read_int16(TextFile& file) { return static_cast<int16_t>(guarded_read_int(file)); }
+
+// Indexed from 1; only the declared rows and columns are filled.
+using Matrix = std::array<std::array<int16_t, max_size + 1>, max_size + 1>;
+
+struct Walk {
+  bool all_equal = true;
+  int row = 0;     // lines compared, or the line of the first differing value
+  int column = 0;  // values on the last line compared, or the differing one's place
+};
+
+// A value with no cell in the declared matrix differs.
+bool matches(const Matrix& expected, int row_count, int column_count, int row, int column, int16_t value) {
+  if (row > row_count || column > column_count) return false;
+  return expected[row][column] == value;
+}
+
+Walk compare_output(TextFile& output, const Matrix& expected, int row_count, int column_count) {
+  Walk walk;
+  walk.row = 1;
+  while (!guarded_seek_eof(output) && walk.all_equal) {
+    walk.column = 0;
+    while (!guarded_seek_eoln(output) && walk.all_equal) {
+      const int16_t value = guarded_read_int16(output);
+      ++walk.column;
+      walk.all_equal = matches(expected, row_count, column_count, walk.row, walk.column, value);
+    }
+    ++walk.row;
+  }
+  --walk.row;
+  return walk;
+}
+
+}  // namespace
+
+const CheckerConfig zarpa_config = {
+    .score_sheet_header = "Problema Zarpa",
+    .reference_name = "Zarpa.ok",
+    .output_name = "zarpa.out",
+    .absence_message = "Fisier de iesire absent",
+};
+
+void check_zarpa(TestRun& run) {
+  guarded_open_read(run.input, "Zarpa.in");
+  const int16_t column_count = guarded_read_int16(run.input);
+  const int16_t row_count = guarded_read_int16(run.input);
+  guarded_skip_line(run.input);
+  if (column_count > max_size || row_count > max_size) run_error(code_size_out_of_range);
+
+  Matrix expected{};
+  for (int row = 1; row <= row_count; ++row) {
+    for (int column = 1; column <= column_count; ++column) expected[row][column] = guarded_read_int16(run.reference);
+  }
+
+  const Walk walk = compare_output(run.output, expected, row_count, column_count);
+  if (!walk.all_equal) {
+    report_verdict(0, "Valoare incorecta pe linia " + format_decimal(walk.row, 4) + " coloana " +
+                          format_decimal(walk.column, 4) + " : ");
+  }
+  if (walk.row != row_count) report_verdict(0, "Numar de linii incorecte pentru matrice:");
+  // With no line compared there is no last line whose count could differ.
+  if (walk.row > 0 && walk.column != column_count) report_verdict(0, "Numar de coloane incorecte pentru matrice:");
+  if (!guarded_seek_eof(run.reference)) report_verdict(0, "Fisier de iesire prea scurt: ");
+  report_verdict(10, "OK!");
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "test_run.h"
+
+// The matrix checker: the output must hold the expected matrix line by line
+// and value by value.
+extern const CheckerConfig zarpa_config;
+[[noreturn]] void check_zarpa(TestRun& run);

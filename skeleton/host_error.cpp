@@ -1,0 +1,23 @@
+#include "host_error.h"
+
+#include <cerrno>
+
+#include "io_status.h"
+
+int16_t open_failure_code(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return code_file_not_found;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return code_path_not_found;
+    case EMFILE:
+    case ENFILE:
+      return code_too_many_open_files;
+    default:
+      return code_access_denied;
+  }
+}
+
+int16_t write_failure_code(int /*error_number*/) { return code_disk_write; }

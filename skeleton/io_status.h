@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+// The process's one I/O status. A failing file operation leaves its code here;
+// while a code is pending, reads and writes do nothing, and the next guarded
+// operation (an operation followed at once by check_io) ends the run with the
+// run-time error report.
+
+// Codes of this layer; host failures map to 2, 3, 4, 5 and 101 (host_error.h).
+inline constexpr int16_t code_file_not_found = 2;
+inline constexpr int16_t code_path_not_found = 3;
+inline constexpr int16_t code_too_many_open_files = 4;
+inline constexpr int16_t code_access_denied = 5;
+inline constexpr int16_t code_disk_write = 101;
+inline constexpr int16_t code_not_assigned = 102;
+inline constexpr int16_t code_not_open = 103;
+inline constexpr int16_t code_not_open_for_input = 104;
+inline constexpr int16_t code_not_open_for_output = 105;
+inline constexpr int16_t code_invalid_number = 106;
+// A test's input file declares a matrix larger than the checker holds.
+inline constexpr int16_t code_size_out_of_range = 201;
+
+// Records a failure, replacing any code already pending.
+void set_io_status(int16_t code);
+
+// True while a failure is pending; reads and writes then do nothing.
+bool io_pending();
+
+// Returns the pending code and resets it to 0.
+int16_t io_result();
+
+// Ends the run with the run-time error report when a code is pending.
+void check_io(std::source_location where = std::source_location::current());
+
+// Ends the run with the run-time error report for `code`: the screen is
+// flushed, "Runtime error NNN at XXXX:XXXX." follows, and the code becomes the
+// exit status. Result files still open are not written out.
+[[noreturn]] void run_error(int code, std::source_location where = std::source_location::current());
+
+// Ends the run normally: the screen is flushed and closed, then the process exits.
+[[noreturn]] void end_run(int status);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text_file.h"
+
+// Reading a text file open for reading. The byte rules:
+// - 0x1A is the end mark: it ends the readable text. No operation reads past
+//   it or consumes it, and the physical end of the file behaves the same way.
+// - CR (0x0D) alone ends a line. LF (0x0A) is a blank byte like any other;
+//   only skip_line consumes one LF that follows a CR at once.
+// - Blank bytes are 0x00 to 0x20 except 0x1A; 0x21 to 0xFF are non-blank.
+// - A number token is a run of at most 32 non-blank bytes; the rest of a
+//   longer run stays unread for the next operation.
+// While a code is pending in the I/O status every operation consumes nothing
+// and gives its empty result: 0, empty text, true for the end tests. A file
+// not open for reading sets 104 and gives the same results.
+
+inline constexpr std::size_t max_token_length = 32;
+inline constexpr std::size_t max_line_length = 255;
+
+inline bool is_end_mark(unsigned char c) { return c == 0x1A; }
+inline bool is_line_end(unsigned char c) { return c == 0x0D; }
+inline bool is_blank(unsigned char c) { return c <= 0x20 && !is_end_mark(c); }
+
+// Skips blank bytes across lines, then parses one token. At the end mark or
+// the physical end gives 0 without failure; a token without the number syntax
+// sets 106 and gives 0.
+int32_t read_int(TextFile& file);
+
+// The rest of the current line up to, not including, the next CR or end mark,
+// at most `max` bytes (never more than 255). Nothing beyond is consumed.
+std::string read_line(TextFile& file, std::size_t max);
+
+// Consumes through the next CR and one LF right after it; stops before an end
+// mark, and at the physical end.
+void skip_line(TextFile& file);
+
+// Skips blank bytes, line ends included; true at the end mark or physical end.
+bool seek_eof(TextFile& file);
+
+// Skips blank bytes other than CR; true at a CR, the end mark or physical end.
+bool seek_eoln(TextFile& file);
+
+struct ParsedNumber {
+  int32_t value;
+  bool ok;
+};
+
+// The number syntax: an optional "+" or "-", then either "$" and hexadecimal
+// digits (each shifts the 32-bit value left by four bits and a one bit must not
+// be shifted out; the pattern is taken as it is, so $FFFFFFFF is -1) or
+// decimal digits (before each further digit the value must be below 268435456;
+// the signed result must fit 32 bits). The whole token must be used up.
+ParsedNumber parse_number(std::string_view token);

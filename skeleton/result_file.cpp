@@ -1,0 +1,19 @@
+#include "result_file.h"
+
+#include <string>
+
+#include "io_status.h"
+
+void open_result_file(TextFile& file, std::string_view header) {
+  append(file);
+  const int16_t code = io_result();
+  if (code == 0) return;
+  if (code != code_file_not_found) {
+    set_io_status(code);
+    return;
+  }
+  std::string first_text(header);
+  if (!header.empty()) first_text += "\r\n";
+  // Another run may create the file at the same moment: then append to it.
+  if (create_new(file, first_text) == CreateOutcome::already_exists) append(file);
+}

@@ -1,0 +1,101 @@
+#include "test_run.h"
+
+#include <memory>
+
+#include "io_status.h"
+#include "process_setup.h"
+#include "result_file.h"
+
+namespace {
+
+std::unique_ptr<TestRun> current_run;
+
+bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+}  // namespace
+
+// The command line is taken as one text split at bytes 0x00 to 0x20, with no
+// quoting, as the checkers' original platform split it.
+TestNumber parse_test_number(int argc, char** argv) {
+  int word = 0;
+  for (int i = 1; i < argc; ++i) {
+    bool in_word = false;
+    for (const char* p = argv[i]; *p != '\0'; ++p) {
+      if (is_argument_separator(*p)) {
+        in_word = false;
+        continue;
+      }
+      if (in_word) continue;
+      in_word = true;
+      if (++word == 2) {
+        if (*p >= '0' && *p <= '9') return {static_cast<int16_t>(*p - '0'), true};
+        return {0, false};
+      }
+    }
+  }
+  return {0, false};
+}
+
+TestRun& start_test_run(const CheckerConfig& config, int argc, char** argv) {
+  prepare_process();
+  current_run = std::make_unique<TestRun>();
+  TestRun& run = *current_run;
+
+  const TestNumber number = parse_test_number(argc, argv);
+  run.test_number = number.value;
+  if (!number.given) {
+    write_str(screen(), "nr test");
+    write_line_end(screen());
+    check_io();
+  }
+
+  assign(run.reference, config.reference_name);
+  open_read(run.reference);
+  check_io();
+
+  assign(run.tally, tally_name);
+  open_result_file(run.tally, "");
+  check_io();
+  assign(run.score_sheet, score_sheet_name);
+  open_result_file(run.score_sheet, config.score_sheet_header);
+  check_io();
+
+  if (config.read_input != nullptr) config.read_input(run);
+
+  assign(run.output, config.output_name);
+  open_read(run.output);
+  if (io_result() != 0) report_verdict(0, config.absence_message);
+
+  run.score = full_mark;
+  return run;
+}
+
+void report_verdict(uint8_t points, std::string_view message) {
+  TestRun& run = *current_run;
+  message = message.substr(0, max_message_length);
+
+  TextFile* const lines[] = {&screen(), &run.score_sheet};
+  for (TextFile* file : lines) {
+    write_str(*file, "Test ");
+    write_int(*file, run.test_number);
+    write_char(*file, ' ');
+    write_str(*file, message);
+    write_char(*file, ' ');
+    write_int(*file, points);
+    write_str(*file, " puncte");
+    write_line_end(*file);
+    check_io();
+  }
+
+  write_int(run.tally, points);
+  write_char(run.tally, ' ');
+  write_int(run.tally, run.test_number);
+  write_line_end(run.tally);
+  check_io();
+
+  close(run.tally);
+  check_io();
+  close(run.score_sheet);
+  check_io();
+  end_run(0);
+}

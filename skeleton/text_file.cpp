@@ -1,0 +1,356 @@
+#include "text_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "decimal.h"
+#include "host_error.h"
+#include "io_status.h"
+#include "name_match.h"
+
+namespace {
+
+constexpr unsigned char end_mark = 0x1A;
+constexpr std::size_t append_tail_length = 128;
+constexpr std::size_t screen_capacity = 4096;
+
+// Holds the file for this process until it is closed, so that runs grading in
+// parallel in one directory never interleave their lines. A file system that
+// cannot lock does not stop the run.
+void lock_exclusive(int descriptor) {
+  while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+bool write_all(int descriptor, const unsigned char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(descriptor, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      set_io_status(write_failure_code(errno));
+      return false;
+    }
+    if (written == 0) {
+      set_io_status(code_disk_write);
+      return false;
+    }
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Cuts a disk file just before the first 0x1A among its last 128 bytes.
+bool cut_at_end_mark(int descriptor, off_t size) {
+  const off_t start = size > static_cast<off_t>(append_tail_length) ? size - static_cast<off_t>(append_tail_length) : 0;
+  unsigned char tail[append_tail_length];
+  std::size_t length = 0;
+  const auto wanted = static_cast<std::size_t>(size - start);
+  while (length < wanted) {
+    const ssize_t got = pread(descriptor, tail + length, wanted - length, start + static_cast<off_t>(length));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      set_io_status(open_failure_code(errno));
+      return false;
+    }
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  const void* mark = std::memchr(tail, end_mark, length);
+  if (mark == nullptr) return true;
+  const off_t cut = start + (static_cast<const unsigned char*>(mark) - tail);
+  if (ftruncate(descriptor, cut) != 0) {
+    set_io_status(open_failure_code(errno));
+    return false;
+  }
+  return true;
+}
+
+std::string temporary_name_for(const std::string& name) {
+  const auto slash = name.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  return directory + ".~" + base + "." + std::to_string(getpid());
+}
+
+}  // namespace
+
+TextFile::TextFile(std::size_t capacity)
+    : capacity_(std::max<std::size_t>(capacity, 1)), buffer_(new unsigned char[capacity_]) {}
+
+TextFile::~TextFile() {
+  if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
+}
+
+void TextFile::release() {
+  if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  mode_ = FileMode::closed;
+  pos_ = 0;
+  end_ = 0;
+}
+
+bool TextFile::refill() {
+  pos_ = 0;
+  end_ = 0;
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer_.get(), capacity_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      set_io_status(open_failure_code(errno));
+      return false;
+    }
+    end_ = static_cast<std::size_t>(got);
+    return got > 0;
+  }
+}
+
+bool TextFile::flush() {
+  const std::size_t length = end_;
+  end_ = 0;
+  return write_all(descriptor_, buffer_.get(), length);
+}
+
+void assign(TextFile& file, std::string_view name) {
+  file.release();
+  file.name_.assign(name.substr(0, max_name_length));
+  file.assigned_ = true;
+}
+
+void open_read(TextFile& file) {
+  if (file.mode_ != FileMode::closed) close(file);
+  if (!file.assigned_) {
+    set_io_status(code_not_assigned);
+    return;
+  }
+  const std::string path = resolve_name(file.name_);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    set_io_status(open_failure_code(errno));
+    return;
+  }
+  struct stat info{};
+  if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(descriptor);
+    set_io_status(code_access_denied);
+    return;
+  }
+  file.descriptor_ = descriptor;
+  file.is_device_ = S_ISCHR(info.st_mode);
+  file.mode_ = FileMode::reading;
+  file.pos_ = 0;
+  file.end_ = 0;
+}
+
+void create(TextFile& file) {
+  if (file.mode_ != FileMode::closed) close(file);
+  if (!file.assigned_) {
+    set_io_status(code_not_assigned);
+    return;
+  }
+  const std::string path = resolve_name(file.name_);
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    set_io_status(open_failure_code(errno));
+    return;
+  }
+  struct stat info{};
+  fstat(descriptor, &info);
+  file.descriptor_ = descriptor;
+  file.is_device_ = S_ISCHR(info.st_mode);
+  file.mode_ = FileMode::writing;
+  file.pos_ = 0;
+  file.end_ = 0;
+}
+
+void append(TextFile& file) {
+  if (file.mode_ != FileMode::closed) close(file);
+  if (!file.assigned_) {
+    set_io_status(code_not_assigned);
+    return;
+  }
+  const std::string path = resolve_name(file.name_);
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (descriptor < 0) {
+    set_io_status(open_failure_code(errno));
+    return;
+  }
+  lock_exclusive(descriptor);
+  struct stat info{};
+  if (fstat(descriptor, &info) != 0) {
+    set_io_status(open_failure_code(errno));
+    ::close(descriptor);
+    return;
+  }
+  if (S_ISREG(info.st_mode) && !cut_at_end_mark(descriptor, info.st_size)) {
+    ::close(descriptor);
+    return;
+  }
+  file.descriptor_ = descriptor;
+  file.is_device_ = S_ISCHR(info.st_mode);
+  file.mode_ = FileMode::writing;
+  file.pos_ = 0;
+  file.end_ = 0;
+}
+
+CreateOutcome create_new(TextFile& file, std::string_view first_text) {
+  if (file.mode_ != FileMode::closed) close(file);
+  if (!file.assigned_) {
+    set_io_status(code_not_assigned);
+    return CreateOutcome::failed;
+  }
+  const auto adopt = [&file](int descriptor) {
+    file.descriptor_ = descriptor;
+    file.is_device_ = false;
+    file.mode_ = FileMode::writing;
+    file.pos_ = 0;
+    file.end_ = 0;
+  };
+  const auto* text = reinterpret_cast<const unsigned char*>(first_text.data());
+
+  // The text is written under a temporary name, then the file appears under
+  // its own name with a hard link, which fails when the name is taken.
+  if (!first_text.empty()) {
+    const std::string temporary = temporary_name_for(file.name_);
+    unlink(temporary.c_str());
+    const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+      set_io_status(open_failure_code(errno));
+      return CreateOutcome::failed;
+    }
+    lock_exclusive(descriptor);
+    if (!write_all(descriptor, text, first_text.size())) {
+      unlink(temporary.c_str());
+      ::close(descriptor);
+      return CreateOutcome::failed;
+    }
+    const int linked = link(temporary.c_str(), file.name_.c_str());
+    const int link_error = errno;
+    unlink(temporary.c_str());
+    if (linked == 0) {
+      adopt(descriptor);
+      return CreateOutcome::created;
+    }
+    ::close(descriptor);
+    if (link_error == EEXIST) return CreateOutcome::already_exists;
+    // A file system without hard links: create the name exclusively instead.
+  }
+
+  const int descriptor = ::open(file.name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+  if (descriptor < 0 && errno == EEXIST) return CreateOutcome::already_exists;
+  if (descriptor < 0) {
+    set_io_status(open_failure_code(errno));
+    return CreateOutcome::failed;
+  }
+  lock_exclusive(descriptor);
+  if (!write_all(descriptor, text, first_text.size())) {
+    ::close(descriptor);
+    return CreateOutcome::failed;
+  }
+  adopt(descriptor);
+  return CreateOutcome::created;
+}
+
+void close(TextFile& file) {
+  if (file.mode_ == FileMode::closed) {
+    set_io_status(code_not_open);
+    return;
+  }
+  const bool writing = file.mode_ == FileMode::writing;
+  bool written = true;
+  if (writing) written = file.flush();
+  const int descriptor = file.descriptor_;
+  const bool owned = file.owns_descriptor_;
+  file.descriptor_ = -1;
+  file.mode_ = FileMode::closed;
+  file.pos_ = 0;
+  file.end_ = 0;
+  if (!owned) return;
+  if (::close(descriptor) != 0 && writing && written && errno != EINTR) {
+    set_io_status(write_failure_code(errno));
+  }
+}
+
+void write_bytes(TextFile& file, std::string_view bytes) {
+  if (io_pending()) return;
+  if (file.mode_ != FileMode::writing) {
+    set_io_status(code_not_open_for_output);
+    return;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    if (file.end_ == file.capacity_ && !file.flush()) return;
+    const std::size_t chunk = std::min(left, file.capacity_ - file.end_);
+    std::memcpy(file.buffer_.get() + file.end_, data, chunk);
+    file.end_ += chunk;
+    data += chunk;
+    left -= chunk;
+  }
+  if (file.is_device_) file.flush();
+}
+
+namespace {
+
+void write_padding(TextFile& file, std::size_t length, int width) {
+  if (width <= 0 || static_cast<std::size_t>(width) <= length) return;
+  const std::string spaces(static_cast<std::size_t>(width) - length, ' ');
+  write_bytes(file, spaces);
+}
+
+}  // namespace
+
+void write_str(TextFile& file, std::string_view text, int width) {
+  write_padding(file, text.size(), width);
+  write_bytes(file, text);
+}
+
+void write_char(TextFile& file, char c, int width) { write_str(file, std::string_view(&c, 1), width); }
+
+void write_int(TextFile& file, int32_t n, int width) { write_str(file, DecimalText(n).view(), width); }
+
+void write_line_end(TextFile& file) { write_bytes(file, "\r\n"); }
+
+TextFile& screen() {
+  static TextFile* const the_screen = [] {
+    auto* file = new TextFile(screen_capacity);
+    file->name_ = "";
+    file->assigned_ = true;
+    file->descriptor_ = STDOUT_FILENO;
+    file->owns_descriptor_ = false;
+    // Each write is passed on at once, pipe or device, so that a reader that
+    // went away is a write failure at the guarded check that follows.
+    file->is_device_ = true;
+    file->mode_ = FileMode::writing;
+    return file;
+  }();
+  return *the_screen;
+}
+
+void close_screen() {
+  TextFile& file = screen();
+  if (file.mode() == FileMode::writing) {
+    const int16_t pending = io_result();
+    close(file);
+    io_result();
+    set_io_status(pending);
+  }
+}
+
+void write_screen_directly(std::string_view text) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// A text file handle over a POSIX descriptor, under the status rules:
+// - assign never fails and does not look at the status;
+// - open_read, create, append and close run whatever the status holds, set it
+//   to their own code when they fail and leave it untouched when they succeed;
+// - every write (and every read, reading.h) does nothing while a code is pending;
+// - a failed open leaves the handle closed; opening an open handle closes it first.
+// Line ends written by this layer are CR LF.
+
+enum class FileMode { closed, reading, writing };
+enum class CreateOutcome { created, already_exists, failed };
+
+inline constexpr std::size_t default_buffer_capacity = 64 * 1024;
+inline constexpr std::size_t max_name_length = 79;
+
+class TextFile {
+ public:
+  explicit TextFile(std::size_t capacity = default_buffer_capacity);
+  ~TextFile();  // releases the descriptor; buffered text is not written out
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  FileMode mode() const { return mode_; }
+  const std::string& name() const { return name_; }
+
+  // Reading: the bytes [pos, end) of the buffer are read from the file and not
+  // yet consumed. available() refills an empty buffer; it gives false at the
+  // physical end, or when the refill failed (the status then holds the code).
+  bool available() { return pos_ < end_ || refill(); }
+  const unsigned char* begin_unread() const { return buffer_.get() + pos_; }
+  const unsigned char* end_unread() const { return buffer_.get() + end_; }
+  unsigned char peek() const { return buffer_[pos_]; }
+  void consume(std::size_t count) { pos_ += count; }
+  void consume_to(const unsigned char* p) { pos_ = static_cast<std::size_t>(p - buffer_.get()); }
+
+ private:
+  friend void assign(TextFile&, std::string_view);
+  friend void open_read(TextFile&);
+  friend void create(TextFile&);
+  friend void append(TextFile&);
+  friend void close(TextFile&);
+  friend void write_bytes(TextFile&, std::string_view);
+  friend CreateOutcome create_new(TextFile&, std::string_view);
+  friend TextFile& screen();
+
+  bool refill();  // called only when the buffer is empty
+  bool flush();   // writes out the buffered text; false (status set) on failure
+  void release();
+
+  std::string name_;
+  bool assigned_ = false;
+  FileMode mode_ = FileMode::closed;
+  int descriptor_ = -1;
+  bool is_device_ = false;      // a character device: each write is passed on at once
+  bool owns_descriptor_ = true;  // the screen's descriptor belongs to the process
+  std::size_t capacity_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Binds the handle to a name (cut to 79 characters) and marks it closed.
+void assign(TextFile& file, std::string_view name);
+// Opens an existing file read-only, at its start. A directory is refused (5).
+void open_read(TextFile& file);
+// Creates the file, or truncates an existing one, for writing.
+void create(TextFile& file);
+// Opens an existing file for writing at its end, never creating it (2 when it
+// is missing). A disk file whose last 128 bytes hold a 0x1A is first cut just
+// before the first of them. The file stays locked for this process until close.
+void append(TextFile& file);
+// Writes out what is buffered, then closes; 103 when the handle is not open.
+void close(TextFile& file);
+
+// Writers: `width` pads with leading spaces up to that many characters.
+void write_str(TextFile& file, std::string_view text, int width = 0);
+void write_char(TextFile& file, char c, int width = 0);
+void write_int(TextFile& file, int32_t n, int width = 0);
+void write_line_end(TextFile& file);
+// Buffers bytes for a file open for writing; 105 when it is not.
+void write_bytes(TextFile& file, std::string_view bytes);
+
+// Creates the file for writing only when no entry of its name exists, holding
+// `first_text` from the moment the name appears, so that a run appending at
+// the same moment never sees it without that text. Locked like append.
+CreateOutcome create_new(TextFile& file, std::string_view first_text);
+
+// The screen: standard output, open for writing from the start.
+TextFile& screen();
+void close_screen();
+// Writes straight to standard output, past any status, for the error report.
+void write_screen_directly(std::string_view text);

@@ -1,0 +1,149 @@
+#include "harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string program_path(const std::string& program) { return std::string(CHECKER_BIN_DIR) + "/" + program; }
+
+std::string make_temporary_directory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/checker-case-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void write_files(const std::string& directory, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    std::ofstream out(directory + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+  }
+}
+
+Files read_files(const std::string& directory) {
+  Files files;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return files;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string path = directory + "/" + entry->d_name;
+    struct stat info{};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[entry->d_name] = bytes.str();
+  }
+  closedir(listing);
+  return files;
+}
+
+void remove_directory(const std::string& directory) {
+  const std::string command = "chmod -R u+rwx '" + directory + "' 2>/dev/null; rm -rf '" + directory + "'";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot remove " + directory);
+}
+
+namespace {
+
+// Reads both pipes to their end without letting either fill up.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = 2;
+  char chunk[65536];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        sinks[i]->append(chunk, static_cast<std::size_t>(got));
+        continue;
+      }
+      close(fds[i].fd);
+      fds[i].fd = -1;
+      --open_count;
+    }
+  }
+}
+
+}  // namespace
+
+RunOutcome run_checker_in(const std::string& directory, const std::string& program,
+                          const std::vector<std::string>& arguments) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  const std::string path = program_path(program);
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    const int null_input = open("/dev/null", O_RDONLY);
+    dup2(null_input, STDIN_FILENO);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  RunOutcome outcome;
+  drain(out_pipe[0], err_pipe[0], outcome.screen, outcome.errors);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.files = read_files(directory);
+  return outcome;
+}
+
+RunOutcome run_checker(const std::string& program, const Files& files, const std::vector<std::string>& arguments) {
+  const std::string directory = make_temporary_directory();
+  write_files(directory, files);
+  RunOutcome outcome = run_checker_in(directory, program, arguments);
+  remove_directory(directory);
+  return outcome;
+}
+
+std::string visible(const std::string& bytes) {
+  std::string shown;
+  for (const unsigned char c : bytes) {
+    if (c == '\r') {
+      shown += "<CR>";
+    } else if (c == '\n') {
+      shown += "<LF>\n";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "<%02X>", c);
+      shown += code;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "text_file.h"
+
 void prepare_process() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) != -1) continue;
@@ -15,4 +17,5 @@ void prepare_process() {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+  open_screen();
 }

@@ -333,6 +333,14 @@ TextFile& screen() {
   return *the_screen;
 }
 
+void open_screen() {
+  TextFile& file = screen();
+  file.descriptor_ = STDOUT_FILENO;
+  file.mode_ = FileMode::writing;
+  file.pos_ = 0;
+  file.end_ = 0;
+}
+
 void close_screen() {
   TextFile& file = screen();
   if (file.mode() == FileMode::writing) {

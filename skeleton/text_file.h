@@ -92,8 +92,9 @@ void write_bytes(TextFile& file, std::string_view bytes);
 // the same moment never sees it without that text. Locked like append.
 CreateOutcome create_new(TextFile& file, std::string_view first_text);
 
-// The screen: standard output, open for writing from the start.
+// The screen: standard output, opened for writing by open_screen at start-up.
 TextFile& screen();
+void open_screen();
 void close_screen();
 // Writes straight to standard output, past any status, for the error report.
 void write_screen_directly(std::string_view text);

@@ -49,6 +49,7 @@ class TextFile {
   friend void write_bytes(TextFile&, std::string_view);
   friend CreateOutcome create_new(TextFile&, std::string_view);
   friend TextFile& screen();
+  friend void open_screen();
 
   bool refill();  // called only when the buffer is empty
   bool flush();   // writes out the buffered text; false (status set) on failure

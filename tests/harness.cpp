@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -146,4 +148,61 @@ std::string visible(const std::string& bytes) {
     }
   }
   return shown;
+}
+
+namespace {
+
+// Closes every descriptor from 3 up, so that the child starts with only the
+// standard ones, as a harness's checker would.
+void close_other_descriptors() {
+  rlimit limit{};
+  long top = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                 ? static_cast<long>(limit.rlim_cur)
+                 : 65536;
+  if (top > 65536) top = 65536;
+  for (int descriptor = 3; descriptor < top; ++descriptor) close(descriptor);
+}
+
+}  // namespace
+
+RunOutcome run_checker_prepared(const std::string& directory, const std::string& program,
+                                const std::vector<std::string>& arguments, const ChildSetup& prepare) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  const std::string path = program_path(program);
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int null_input = open("/dev/null", O_RDONLY);
+    dup2(null_input, STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    close_other_descriptors();
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (prepare) prepare();
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  RunOutcome outcome;
+  drain(out_pipe[0], err_pipe[0], outcome.screen, outcome.errors);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.files = read_files(directory);
+  return outcome;
+}
+
+std::string mask_error_location(const std::string& screen) {
+  static const std::regex location("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  return std::regex_replace(screen, location, "Runtime error $1 at XXXX:XXXX.\r\n");
 }

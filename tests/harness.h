@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,3 +47,15 @@ struct CaseName {
     return std::string(param.param.name);
   }
 };
+
+// Runs `program` in `directory` like run_checker_in, but calls `prepare` in the
+// child just before exec, once its standard descriptors are set up and every
+// other descriptor is closed: a case may then close or replace descriptors,
+// lower limits or drop privileges. `prepare` may end the child with _exit.
+using ChildSetup = std::function<void()>;
+RunOutcome run_checker_prepared(const std::string& directory, const std::string& program,
+                                const std::vector<std::string>& arguments, const ChildSetup& prepare);
+
+// The screen with the location of a run-time error report ("at 1A2B:0040.")
+// replaced by "at XXXX:XXXX.", so that a case can state the rest exactly.
+std::string mask_error_location(const std::string& screen);

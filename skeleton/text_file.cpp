@@ -28,20 +28,31 @@ void lock_exclusive(int descriptor) {
   }
 }
 
-bool write_all(int descriptor, const unsigned char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(descriptor, data, length);
+// Takes back the last `count` bytes written to a disk file, so that a write the
+// host stopped part-way leaves no half line in a file that later runs extend.
+void take_back(int descriptor, std::size_t count) {
+  struct stat info{};
+  if (count == 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const off_t end = lseek(descriptor, 0, SEEK_CUR);
+  if (end < static_cast<off_t>(count)) return;
+  if (ftruncate(descriptor, end - static_cast<off_t>(count)) == 0) {
+    lseek(descriptor, end - static_cast<off_t>(count), SEEK_SET);
+  }
+}
+
+// `own_file`: the descriptor is a file this layer opened, whose partial write
+// may be taken back; the process's standard output is never cut.
+bool write_all(int descriptor, const unsigned char* data, std::size_t length, bool own_file) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t written = ::write(descriptor, data + done, length - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      set_io_status(write_failure_code(errno));
+    if (written <= 0) {
+      set_io_status(written < 0 ? write_failure_code(errno) : code_disk_write);
+      if (own_file) take_back(descriptor, done);
       return false;
     }
-    if (written == 0) {
-      set_io_status(code_disk_write);
-      return false;
-    }
-    data += written;
-    length -= static_cast<std::size_t>(written);
+    done += static_cast<std::size_t>(written);
   }
   return true;
 }
@@ -114,7 +125,7 @@ bool TextFile::refill() {
 bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
-  return write_all(descriptor_, buffer_.get(), length);
+  return write_all(descriptor_, buffer_.get(), length, owns_descriptor_);
 }
 
 void assign(TextFile& file, std::string_view name) {
@@ -225,7 +236,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
       return CreateOutcome::failed;
     }
     lock_exclusive(descriptor);
-    if (!write_all(descriptor, text, first_text.size())) {
+    if (!write_all(descriptor, text, first_text.size(), true)) {
       unlink(temporary.c_str());
       ::close(descriptor);
       return CreateOutcome::failed;
@@ -249,7 +260,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
     return CreateOutcome::failed;
   }
   lock_exclusive(descriptor);
-  if (!write_all(descriptor, text, first_text.size())) {
+  if (!write_all(descriptor, text, first_text.size(), true)) {
     ::close(descriptor);
     return CreateOutcome::failed;
   }

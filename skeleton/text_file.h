@@ -78,6 +78,8 @@ void create(TextFile& file);
 // before the first of them. The file stays locked for this process until close.
 void append(TextFile& file);
 // Writes out what is buffered, then closes; 103 when the handle is not open.
+// A write that the host stops part-way (101) is taken back from a disk file,
+// so that the file keeps none of that text.
 void close(TextFile& file);
 
 // Writers: `width` pads with leading spaces up to that many characters.

@@ -1,0 +1,678 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decimal.h"
+#include "harness.h"
+#include "io_status.h"
+#include "name_match.h"
+#include "reading.h"
+#include "text_file.h"
+
+namespace {
+
+// Each test gets its own directory; the status is process-wide, so every test
+// starts and ends with it cleared.
+class InDirectory {
+ public:
+  InDirectory() : directory_(make_temporary_directory()) { io_result(); }
+  ~InDirectory() {
+    io_result();
+    remove_directory(directory_);
+  }
+
+  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+  void put(const std::string& name, const std::string& bytes) const { write_files(directory_, {{name, bytes}}); }
+  void make_directory(const std::string& name) const { ASSERT_EQ(mkdir(path(name).c_str(), 0755), 0); }
+  bool exists(const std::string& name) const {
+    struct stat info{};
+    return lstat(path(name).c_str(), &info) == 0;
+  }
+  std::string contents(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  // Every entry of the directory, hidden ones included.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* listing = opendir(directory_.c_str());
+    while (const dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string directory_;
+};
+
+class TextFileTest : public testing::Test {
+ protected:
+  InDirectory dir;
+};
+
+// --- The status rules of the opening operations and close --------------------
+
+enum class Target { existing_file, missing_file, directory };
+
+struct StatusCase {
+  const char* name;
+  Target target;
+  bool open_first;  // open_read before the operation (for close)
+  void (*operation)(TextFile&);
+  int16_t failure;  // 0: the operation succeeds
+  FileMode mode;    // the handle's mode afterwards
+  const char* after;  // the file's bytes afterwards; nullptr: no such file
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+
+class OpenStatusTest : public testing::TestWithParam<StatusCase> {
+ protected:
+  InDirectory dir;
+};
+
+// With no code pending the operation leaves its own code or none; with 106
+// pending a success leaves the 106 and a failure replaces it.
+TEST_P(OpenStatusTest, RunsWhateverTheStatusHolds) {
+  const StatusCase& c = GetParam();
+  for (const int16_t pending : {int16_t{0}, code_invalid_number}) {
+    SCOPED_TRACE(testing::Message() << "pending " << pending);
+    if (c.target == Target::existing_file) dir.put("data.txt", "old\r\n");
+    if (c.target == Target::directory) dir.make_directory("data.txt");
+    TextFile file;
+    assign(file, dir.path("data.txt"));
+    if (c.open_first) open_read(file);
+    io_result();
+    set_io_status(pending);
+    c.operation(file);
+    EXPECT_EQ(io_result(), c.failure != 0 ? c.failure : pending);
+    EXPECT_EQ(io_result(), 0) << "io_result resets the status";
+    EXPECT_EQ(file.mode(), c.mode);
+    if (file.mode() != FileMode::closed) close(file);
+    EXPECT_EQ(io_result(), 0);
+    if (c.target != Target::directory) {
+      EXPECT_EQ(dir.exists("data.txt"), c.after != nullptr);
+      if (c.after != nullptr) {
+        EXPECT_EQ(dir.contents("data.txt"), c.after);
+      }
+    }
+    if (c.target == Target::directory) {
+      rmdir(dir.path("data.txt").c_str());
+    } else {
+      unlink(dir.path("data.txt").c_str());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenStatusTest,
+    testing::Values(
+        StatusCase{"open_read_succeeds", Target::existing_file, false, open_read, 0, FileMode::reading, "old\r\n"},
+        StatusCase{"create_succeeds", Target::missing_file, false, create, 0, FileMode::writing, ""},
+        StatusCase{"create_truncates", Target::existing_file, false, create, 0, FileMode::writing, ""},
+        StatusCase{"append_succeeds", Target::existing_file, false, append, 0, FileMode::writing, "old\r\n"},
+        StatusCase{"close_succeeds", Target::existing_file, true, close, 0, FileMode::closed, "old\r\n"},
+        StatusCase{"open_read_missing", Target::missing_file, false, open_read, code_file_not_found,
+                   FileMode::closed, nullptr},
+        StatusCase{"append_missing", Target::missing_file, false, append, code_file_not_found,
+                   FileMode::closed, nullptr},
+        StatusCase{"open_read_directory", Target::directory, false, open_read, code_access_denied,
+                   FileMode::closed, nullptr},
+        StatusCase{"create_directory", Target::directory, false, create, code_access_denied, FileMode::closed, nullptr},
+        StatusCase{"append_directory", Target::directory, false, append, code_access_denied, FileMode::closed, nullptr},
+        StatusCase{"close_not_opened", Target::existing_file, false, close, code_not_open, FileMode::closed, "old\r\n"},
+        StatusCase{"close_after_failed_open", Target::missing_file, true, close, code_not_open,
+                   FileMode::closed, nullptr}),
+    CaseName());
+
+TEST_F(TextFileTest, AppendToMissingFileNeverCreatesIt) {
+  TextFile file;
+  assign(file, dir.path("PUNCTAJ.TXT"));
+  append(file);
+  EXPECT_EQ(io_result(), code_file_not_found);
+  EXPECT_EQ(file.mode(), FileMode::closed);
+  EXPECT_FALSE(dir.exists("PUNCTAJ.TXT"));
+  close(file);
+  EXPECT_EQ(io_result(), code_not_open);
+}
+
+TEST_F(TextFileTest, NeverAssignedHandleCannotBeOpened) {
+  TextFile file;
+  open_read(file);
+  EXPECT_EQ(io_result(), code_not_assigned);
+  create(file);
+  EXPECT_EQ(io_result(), code_not_assigned);
+  append(file);
+  EXPECT_EQ(io_result(), code_not_assigned);
+  EXPECT_EQ(create_new(file, "text"), CreateOutcome::failed);
+  EXPECT_EQ(io_result(), code_not_assigned);
+  EXPECT_EQ(file.mode(), FileMode::closed);
+  close(file);
+  EXPECT_EQ(io_result(), code_not_open);
+}
+
+TEST_F(TextFileTest, NameIsCutTo79Characters) {
+  TextFile file;
+  assign(file, std::string(100, 'n'));
+  EXPECT_EQ(file.name(), std::string(79, 'n'));
+  EXPECT_EQ(file.mode(), FileMode::closed);
+}
+
+TEST_F(TextFileTest, WritingNeedsAHandleOpenForWriting) {
+  dir.put("in.txt", "5\r\n");
+  TextFile file;
+  assign(file, dir.path("in.txt"));
+  write_str(file, "x");
+  EXPECT_EQ(io_result(), code_not_open_for_output) << "closed handle";
+  open_read(file);
+  write_str(file, "x");
+  EXPECT_EQ(io_result(), code_not_open_for_output) << "handle open for reading";
+  write_line_end(file);
+  EXPECT_EQ(io_result(), code_not_open_for_output);
+  close(file);
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(dir.contents("in.txt"), "5\r\n");
+
+  assign(file, dir.path("out.txt"));
+  create(file);
+  EXPECT_EQ(read_int(file), 0);
+  EXPECT_EQ(io_result(), code_not_open_for_input) << "handle open for writing";
+}
+
+TEST_F(TextFileTest, WritesDoNothingWhileACodeIsPending) {
+  TextFile file;
+  assign(file, dir.path("out.txt"));
+  create(file);
+  set_io_status(code_invalid_number);
+  write_str(file, "lost");
+  write_char(file, 'c');
+  write_int(file, 12);
+  write_line_end(file);
+  EXPECT_EQ(io_result(), code_invalid_number);
+  write_str(file, "kept");
+  close(file);
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(dir.contents("out.txt"), "kept");
+
+  // Nor does a write to a closed handle replace the pending code with 105.
+  set_io_status(code_file_not_found);
+  write_str(file, "x");
+  EXPECT_EQ(io_result(), code_file_not_found);
+}
+
+// --- Reopening and failed opens -----------------------------------------------
+
+TEST_F(TextFileTest, OpeningAnOpenHandleClosesItFirst) {
+  TextFile file;
+  assign(file, dir.path("out.txt"));
+  create(file);
+  write_str(file, "abc");
+  EXPECT_EQ(dir.contents("out.txt"), "") << "still buffered";
+  open_read(file);  // closing first writes the buffered text out
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(file.mode(), FileMode::reading);
+  EXPECT_EQ(read_line(file, 255), "abc");
+  open_read(file);  // and a reopened reader starts at the beginning again
+  EXPECT_EQ(read_line(file, 255), "abc");
+  EXPECT_EQ(io_result(), 0);
+}
+
+// append holds a lock until close; appending again on the same handle must
+// release it first or the run would wait on itself.
+TEST_F(TextFileTest, AppendingAgainOnTheSameHandleClosesFirst) {
+  dir.put("sheet.rez", "");
+  TextFile file;
+  assign(file, dir.path("sheet.rez"));
+  append(file);
+  write_str(file, "a");
+  append(file);
+  write_str(file, "b");
+  close(file);
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(dir.contents("sheet.rez"), "ab");
+}
+
+TEST_F(TextFileTest, FailedOpenOfAnOpenHandleLeavesItClosed) {
+  dir.put("in.txt", "1\r\n");
+  TextFile file;
+  assign(file, dir.path("in.txt"));
+  open_read(file);
+  ASSERT_EQ(file.mode(), FileMode::reading);
+  unlink(dir.path("in.txt").c_str());
+  append(file);
+  EXPECT_EQ(io_result(), code_file_not_found);
+  EXPECT_EQ(file.mode(), FileMode::closed);
+  close(file);
+  EXPECT_EQ(io_result(), code_not_open);
+}
+
+// --- Host failures ------------------------------------------------------------
+
+TEST_F(TextFileTest, PathThroughAFileIsPathNotFound) {
+  dir.put("plain", "x");
+  for (void (*operation)(TextFile&) : {open_read, create, append}) {
+    TextFile file;
+    assign(file, dir.path("plain/inner.txt"));
+    operation(file);
+    EXPECT_EQ(io_result(), code_path_not_found);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+  }
+}
+
+TEST_F(TextFileTest, FullDeviceIsADiskWriteFailure) {
+  TextFile file;
+  assign(file, "/dev/full");
+  create(file);
+  ASSERT_EQ(io_result(), 0);
+  write_str(file, "x");  // a character device gets each write at once
+  EXPECT_EQ(io_result(), code_disk_write);
+  close(file);
+  EXPECT_EQ(io_result(), 0);
+}
+
+// A file size limit turns the tail of a write into a short write and then a
+// refused one: 101, and the file keeps none of that write, only what earlier
+// writes stored.
+TEST_F(TextFileTest, ShortWriteIsTakenBackAsADiskWriteFailure) {
+  dir.put("sheet.rez", "old\r\n");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  TextFile sheet;  // the whole text goes out at close
+  assign(sheet, dir.path("sheet.rez"));
+  append(sheet);
+  write_str(sheet, "Test 3 OK! 10 puncte\r\n");
+  const int16_t after_write = io_result();
+  close(sheet);
+  const int16_t after_close = io_result();
+  const FileMode mode = sheet.mode();
+
+  TextFile small_buffer(7);  // the first 7 bytes go out before the failing write
+  assign(small_buffer, dir.path("out.txt"));
+  create(small_buffer);
+  write_str(small_buffer, std::string(20, 'w'));
+  const int16_t after_small_write = io_result();
+  close(small_buffer);
+  const int16_t after_small_close = io_result();
+
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(after_write, 0) << "still buffered";
+  EXPECT_EQ(after_close, code_disk_write);
+  EXPECT_EQ(mode, FileMode::closed);
+  EXPECT_EQ(dir.contents("sheet.rez"), "old\r\n");
+  EXPECT_EQ(after_small_write, code_disk_write);
+  EXPECT_EQ(after_small_close, 0);
+  EXPECT_EQ(dir.contents("out.txt"), std::string(7, 'w'));
+}
+
+// --- Appending: the cut at the end mark ---------------------------------------
+
+struct AppendCase {
+  const char* name;
+  std::string before;
+  std::string after;  // after appending "NEW"
+};
+
+void PrintTo(const AppendCase& c, std::ostream* out) { *out << c.name; }
+
+class AppendCutTest : public testing::TestWithParam<AppendCase> {
+ protected:
+  InDirectory dir;
+};
+
+TEST_P(AppendCutTest, CutsBeforeTheFirstEndMarkOfTheLast128Bytes) {
+  const AppendCase& c = GetParam();
+  for (const std::size_t capacity : {std::size_t{1}, std::size_t{7}, default_buffer_capacity}) {
+    SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+    dir.put("borderou.rez", c.before);
+    TextFile file(capacity);
+    assign(file, dir.path("borderou.rez"));
+    append(file);
+    write_str(file, "NEW");
+    close(file);
+    EXPECT_EQ(io_result(), 0);
+    EXPECT_EQ(visible(dir.contents("borderou.rez")), visible(c.after));
+  }
+}
+
+// Joins pieces of bytes.
+std::string cat(std::initializer_list<std::string_view> pieces) {
+  std::string bytes;
+  for (const std::string_view piece : pieces) bytes.append(piece);
+  return bytes;
+}
+
+const std::string x72(72, 'x');
+const std::string y127(127, 'y');
+const std::string y128(128, 'y');
+const std::string y200(200, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppendCutTest,
+    testing::Values(
+        AppendCase{"empty_file", "", "NEW"},
+        AppendCase{"no_end_mark", "Test 1 OK!\r\n", "Test 1 OK!\r\nNEW"},
+        AppendCase{"end_mark_last", "Test 1 OK!\r\n\x1A", "Test 1 OK!\r\nNEW"},
+        AppendCase{"text_after_end_mark_is_cut", "ab\r\n\x1Atail", "ab\r\nNEW"},
+        AppendCase{"several_end_marks_cut_at_first", "ab\x1A" "cd\x1A" "ef\x1A", "abNEW"},
+        AppendCase{"end_mark_first_of_short_file", "\x1A" "abc", "NEW"},
+        AppendCase{"end_mark_first_of_128_bytes", cat({"\x1A", y127}), "NEW"},
+        AppendCase{"end_mark_before_last_128_bytes_is_kept", cat({"\x1A", y128}), cat({"\x1A", y128, "NEW"})},
+        AppendCase{"end_mark_first_of_last_128", cat({x72, "\x1A", y127}), cat({x72, "NEW"})},
+        AppendCase{"end_mark_just_before_last_128", cat({x72, "\x1A", y128}), cat({x72, "\x1A", y128, "NEW"})},
+        AppendCase{"early_end_mark_kept_late_one_cuts", cat({"a\x1A", y200, "\x1Az"}), cat({"a\x1A", y200, "NEW"})},
+        AppendCase{"other_bytes_kept", std::string("\0\xFF\r\n", 4), std::string("\0\xFF\r\nNEW", 7)}),
+    CaseName());
+
+// --- The writers --------------------------------------------------------------
+
+struct WriteCase {
+  const char* name;
+  void (*write)(TextFile&);
+  std::string bytes;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
+class WriterTest : public testing::TestWithParam<WriteCase> {
+ protected:
+  InDirectory dir;
+};
+
+TEST_P(WriterTest, WritesTheExactBytes) {
+  const WriteCase& c = GetParam();
+  for (const std::size_t capacity : {std::size_t{1}, std::size_t{3}, default_buffer_capacity}) {
+    SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+    TextFile file(capacity);
+    assign(file, dir.path("out.txt"));
+    create(file);
+    c.write(file);
+    close(file);
+    EXPECT_EQ(io_result(), 0);
+    EXPECT_EQ(visible(dir.contents("out.txt")), visible(c.bytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriterTest,
+    testing::Values(
+        WriteCase{"str", [](TextFile& f) { write_str(f, "Test 3 OK!"); }, "Test 3 OK!"},
+        WriteCase{"str_padded", [](TextFile& f) { write_str(f, "abc", 6); }, "   abc"},
+        WriteCase{"str_width_equal", [](TextFile& f) { write_str(f, "abc", 3); }, "abc"},
+        WriteCase{"str_width_smaller", [](TextFile& f) { write_str(f, "abcdef", 2); }, "abcdef"},
+        WriteCase{"str_width_negative", [](TextFile& f) { write_str(f, "abc", -5); }, "abc"},
+        WriteCase{"str_empty_padded", [](TextFile& f) { write_str(f, "", 2); }, "  "},
+        WriteCase{"str_any_bytes", [](TextFile& f) { write_str(f, std::string("\0\x1A\xFF", 3)); },
+                  std::string("\0\x1A\xFF", 3)},
+        WriteCase{"char", [](TextFile& f) { write_char(f, 'x'); }, "x"},
+        WriteCase{"char_padded", [](TextFile& f) { write_char(f, 'x', 3); }, "  x"},
+        WriteCase{"char_nul", [](TextFile& f) { write_char(f, '\0'); }, std::string(1, '\0')},
+        WriteCase{"int_zero", [](TextFile& f) { write_int(f, 0); }, "0"},
+        WriteCase{"int_positive", [](TextFile& f) { write_int(f, 1020); }, "1020"},
+        WriteCase{"int_negative", [](TextFile& f) { write_int(f, -7); }, "-7"},
+        WriteCase{"int_negative_padded", [](TextFile& f) { write_int(f, -7, 4); }, "  -7"},
+        WriteCase{"int_max", [](TextFile& f) { write_int(f, INT32_MAX); }, "2147483647"},
+        WriteCase{"int_min", [](TextFile& f) { write_int(f, INT32_MIN); }, "-2147483648"},
+        WriteCase{"int_min_padded", [](TextFile& f) { write_int(f, INT32_MIN, 12); }, " -2147483648"},
+        WriteCase{"line_end", [](TextFile& f) { write_line_end(f); }, "\r\n"},
+        WriteCase{"a_verdict_line",
+                  [](TextFile& f) {
+                    write_str(f, "Test ");
+                    write_int(f, 3);
+                    write_char(f, ' ');
+                    write_str(f, "OK!");
+                    write_line_end(f);
+                  },
+                  "Test 3 OK!\r\n"}),
+    CaseName());
+
+TEST(DecimalTextTest, CutsToTheFirstCharacters) {
+  EXPECT_EQ(format_decimal(-2147483647 - 1, 255), "-2147483648");
+  EXPECT_EQ(format_decimal(-123, 2), "-1");
+  EXPECT_EQ(format_decimal(5, 0), "");
+}
+
+// A run's text stays in the buffer until close, so that it reaches a shared
+// result file in one piece; a small buffer goes out whenever it is full.
+TEST_F(TextFileTest, TextReachesTheFileAtCloseOrWhenTheBufferIsFull) {
+  TextFile large;
+  assign(large, dir.path("large.txt"));
+  create(large);
+  for (int i = 0; i < 100; ++i) {
+    write_str(large, "Test 10 Valoare gresita 0 puncte");
+    write_line_end(large);
+  }
+  EXPECT_EQ(dir.contents("large.txt"), "");
+  close(large);
+  EXPECT_EQ(dir.contents("large.txt").size(), 3400u);
+
+  TextFile small(7);
+  assign(small, dir.path("small.txt"));
+  create(small);
+  write_str(small, "0123456789");
+  EXPECT_EQ(dir.contents("small.txt"), "0123456");
+  close(small);
+  EXPECT_EQ(dir.contents("small.txt"), "0123456789");
+  EXPECT_EQ(io_result(), 0);
+}
+
+// --- create_new ---------------------------------------------------------------
+
+TEST_F(TextFileTest, CreateNewHoldsTheFirstTextAtOnce) {
+  TextFile file;
+  assign(file, dir.path("borderou.rez"));
+  EXPECT_EQ(create_new(file, "Problema Zarpa\r\n"), CreateOutcome::created);
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(file.mode(), FileMode::writing);
+  EXPECT_EQ(dir.contents("borderou.rez"), "Problema Zarpa\r\n") << "before close";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"borderou.rez"}) << "no temporary file left";
+  write_str(file, "Test 3 OK! 10 puncte");
+  write_line_end(file);
+  close(file);
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(dir.contents("borderou.rez"), "Problema Zarpa\r\nTest 3 OK! 10 puncte\r\n");
+}
+
+TEST_F(TextFileTest, CreateNewWithoutFirstText) {
+  TextFile file;
+  assign(file, dir.path("PUNCTAJ.TXT"));
+  EXPECT_EQ(create_new(file, ""), CreateOutcome::created);
+  EXPECT_EQ(file.mode(), FileMode::writing);
+  EXPECT_TRUE(dir.exists("PUNCTAJ.TXT"));
+  write_str(file, "10 3");
+  close(file);
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(dir.contents("PUNCTAJ.TXT"), "10 3");
+}
+
+TEST_F(TextFileTest, CreateNewLeavesAnExistingFileAlone) {
+  for (const char* first_text : {"Problema Zarpa\r\n", ""}) {
+    SCOPED_TRACE(first_text);
+    dir.put("borderou.rez", "old\r\n");
+    TextFile file;
+    assign(file, dir.path("borderou.rez"));
+    EXPECT_EQ(create_new(file, first_text), CreateOutcome::already_exists);
+    EXPECT_EQ(io_result(), 0);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+    EXPECT_EQ(dir.contents("borderou.rez"), "old\r\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"borderou.rez"});
+  }
+}
+
+TEST_F(TextFileTest, CreateNewFailureLeavesItsCode) {
+  dir.put("plain", "x");
+  for (const char* first_text : {"Problema Zarpa\r\n", ""}) {
+    TextFile file;
+    assign(file, dir.path("plain/borderou.rez"));
+    EXPECT_EQ(create_new(file, first_text), CreateOutcome::failed);
+    EXPECT_EQ(io_result(), code_path_not_found);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+  }
+}
+
+// --- Names regardless of case -------------------------------------------------
+
+struct NameCase {
+  const char* name;
+  Files present;
+  const char* asked;
+  const char* found;  // nullptr: no entry matches
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+class NameMatchTest : public testing::TestWithParam<NameCase> {
+ protected:
+  InDirectory dir;
+};
+
+TEST_P(NameMatchTest, OpensTheMatchingEntry) {
+  const NameCase& c = GetParam();
+  dir.make_directory("sub");
+  for (const auto& [name, bytes] : c.present) dir.put(name, bytes);
+  EXPECT_EQ(resolve_name(dir.path(c.asked)), dir.path(c.found != nullptr ? c.found : c.asked));
+
+  TextFile file;
+  assign(file, dir.path(c.asked));
+  open_read(file);
+  if (c.found == nullptr) {
+    EXPECT_EQ(io_result(), code_file_not_found);
+    return;
+  }
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(read_line(file, 255), c.present.at(c.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameMatchTest,
+    testing::Values(
+        NameCase{"exact_spelling", {{"Tavik.ok", "1"}}, "Tavik.ok", "Tavik.ok"},
+        NameCase{"other_case", {{"TAVIK.OK", "1"}}, "Tavik.ok", "TAVIK.OK"},
+        NameCase{"exact_spelling_wins", {{"TAVIK.OK", "1"}, {"Tavik.ok", "2"}, {"tavik.ok", "3"}}, "Tavik.ok",
+                 "Tavik.ok"},
+        NameCase{"first_in_byte_order", {{"tavik.ok", "3"}, {"Tavik.OK", "2"}, {"TAVIK.OK", "1"}}, "Tavik.ok",
+                 "TAVIK.OK"},
+        NameCase{"inside_a_directory", {{"sub/ZARPA.IN", "4"}}, "sub/zarpa.in", "sub/ZARPA.IN"},
+        NameCase{"only_ascii_letters_fold", {{"\xC9.ok", "1"}}, "\xE9.ok", nullptr},
+        NameCase{"no_longer_or_shorter_names", {{"tavik.okk", "1"}, {"tavik.o", "2"}}, "Tavik.ok", nullptr}),
+    CaseName());
+
+TEST_F(TextFileTest, AppendAndCreateUseTheMatchingEntry) {
+  dir.put("PUNCTAJ.TXT", "10 1\r\n");
+  dir.put("BORDEROU.REZ", "old");
+  TextFile tally;
+  assign(tally, dir.path("punctaj.txt"));
+  append(tally);
+  write_str(tally, "0 2\r\n");
+  close(tally);
+  TextFile sheet;
+  assign(sheet, dir.path("borderou.rez"));
+  create(sheet);
+  write_str(sheet, "new");
+  close(sheet);
+  EXPECT_EQ(io_result(), 0);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"BORDEROU.REZ", "PUNCTAJ.TXT"}));
+  EXPECT_EQ(dir.contents("PUNCTAJ.TXT"), "10 1\r\n0 2\r\n");
+  EXPECT_EQ(dir.contents("BORDEROU.REZ"), "new");
+}
+
+// --- Ending the run -----------------------------------------------------------
+
+// The report goes to standard output; here it is caught in a file so that its
+// form can be checked, and standard error must stay empty.
+struct EndCase {
+  const char* name;
+  void (*end)();
+  int status;
+  const char* screen;  // pattern of standard output
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class EndRunTest : public testing::TestWithParam<EndCase> {
+ protected:
+  InDirectory dir;
+};
+
+TEST_P(EndRunTest, EndsTheProcess) {
+  const EndCase& c = GetParam();
+  const std::string screen_path = dir.path("screen");
+  EXPECT_EXIT(
+      {
+        const int out = open(screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        c.end();
+      },
+      testing::ExitedWithCode(c.status), "^$");
+  const std::string shown = dir.contents("screen");
+  EXPECT_TRUE(std::regex_match(shown, std::regex(c.screen))) << visible(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndRunTest,
+    testing::Values(
+        EndCase{"check_io_invalid_number",
+                [] {
+                  set_io_status(code_invalid_number);
+                  check_io();
+                },
+                106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
+        EndCase{"check_io_file_not_found",
+                [] {
+                  set_io_status(code_file_not_found);
+                  check_io();
+                },
+                2, "Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
+        EndCase{"check_io_with_nothing_pending_returns",
+                [] {
+                  check_io();
+                  end_run(0);
+                },
+                0, ""},
+        EndCase{"run_error", [] { run_error(code_size_out_of_range); }, 201,
+                "Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
+        EndCase{"screen_text_comes_first",
+                [] {
+                  write_str(screen(), "nr test 3");
+                  write_line_end(screen());
+                  run_error(code_not_open);
+                },
+                103, "nr test 3\r\nRuntime error 103 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
+        EndCase{"pending_code_stops_screen_writes",
+                [] {
+                  set_io_status(code_invalid_number);
+                  write_str(screen(), "lost");
+                  check_io();
+                },
+                106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
+        EndCase{"end_run_status", [] { end_run(7); }, 7, ""}),
+    CaseName());
+
+}  // namespace

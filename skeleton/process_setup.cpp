@@ -17,5 +17,6 @@ void prepare_process() {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   open_screen();
 }

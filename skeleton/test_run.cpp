@@ -64,7 +64,10 @@ TestRun& start_test_run(const CheckerConfig& config, int argc, char** argv) {
 
   assign(run.output, config.output_name);
   open_read(run.output);
-  if (io_result() != 0) report_verdict(0, config.absence_message);
+  const int16_t output_code = io_result();
+  // Too many open files is the harness's limit, not the contestant's doing.
+  if (output_code == code_too_many_open_files) run_error(output_code);
+  if (output_code != 0) report_verdict(0, config.absence_message);
 
   run.score = full_mark;
   return run;

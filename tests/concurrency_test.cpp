@@ -1,0 +1,338 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checker_programs.h"
+#include "harness.h"
+
+// Runs of the four programs at the same time in one directory: each result
+// file is locked from its opening to its close, and a new one appears with its
+// header already in it, so every run's line lands once and whole, and the
+// score sheet has one header, that of the run that created it.
+
+namespace {
+
+// Children wait at the gate until it opens, so that a whole batch starts at once.
+class Gate {
+ public:
+  Gate() {
+    if (pipe(ends_) != 0) ADD_FAILURE() << "pipe";
+  }
+  ~Gate() { open_now(); }
+  void wait_in_child() const {
+    close(ends_[1]);
+    char byte;
+    while (read(ends_[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(ends_[0]);
+  }
+  void open_now() {
+    for (int& end : ends_) {
+      if (end >= 0) close(end);
+      end = -1;
+    }
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+struct CheckerRun {
+  std::string program;
+  int test = 0;
+  pid_t pid = -1;
+  std::string screen_path;
+  std::string errors_path;
+};
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Starts the run in `directory`, its screen and errors going to files of
+// `scratch`; the child waits at `gate` before exec when one is given.
+void start(CheckerRun& run, const std::string& directory, const std::string& scratch, const Gate* gate, int index) {
+  run.screen_path = scratch + "/screen." + std::to_string(index);
+  run.errors_path = scratch + "/errors." + std::to_string(index);
+  const std::string path = program_path(run.program);
+  std::vector<std::string> words = {path, checker_program(run.program).output, std::to_string(run.test)};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "fork";
+    return;
+  }
+  if (child == 0) {
+    if (gate != nullptr) gate->wait_in_child();
+    const int input = open("/dev/null", O_RDONLY);
+    const int screen = open(run.screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errors = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || screen < 0 || errors < 0) _exit(125);
+    dup2(input, STDIN_FILENO);
+    dup2(screen, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  run.pid = child;
+}
+
+int finish(const CheckerRun& run) {
+  int status = 0;
+  while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The lines of a text, each without its CR LF; a last line without one is
+// kept with a mark so that it cannot pass for a whole line.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back("<unended>" + text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::map<std::string, int> count(const std::vector<std::string>& lines) {
+  std::map<std::string, int> counts;
+  for (const std::string& line : lines) ++counts[line];
+  return counts;
+}
+
+std::string without_line_end(const std::string& line) { return line.substr(0, line.size() - 2); }
+
+// Each program answers its own way in the shared directory: tavik and olmo
+// correctly, zarpa wrongly, vilmak with no output at all.
+Files shared_directory_files() {
+  Files files;
+  for (const CheckerProgram& p : checker_programs()) {
+    for (const auto& [name, bytes] : p.correct) files[name] = bytes;
+  }
+  files["zarpa.out"] = checker_program("zarpa").wrong_output;
+  files.erase("vilmak.out");
+  return files;
+}
+
+struct Expected {
+  std::string screen;
+  std::string sheet_line;
+  std::string tally_line;
+};
+
+Expected expected_of(const CheckerRun& run) {
+  const CheckerProgram& p = checker_program(run.program);
+  if (p.name == "zarpa") {
+    const std::string line = verdict_line(run.test, p.wrong_message, 0);
+    return {p.wrong_diagnostics + line, line, tally_line(run.test, 0)};
+  }
+  if (p.name == "vilmak") {
+    const std::string line = verdict_line(run.test, p.absence, 0);
+    return {line, line, tally_line(run.test, 0)};
+  }
+  const std::string line = verdict_line(run.test, "OK!", 10);
+  return {p.diagnostics + line, line, tally_line(run.test, 10)};
+}
+
+// Runs `runs` in batches of `batch`, each batch released at once; checks each
+// run's screen, errors and exit status.
+void run_in_batches(std::vector<CheckerRun>& runs, const std::string& directory, std::size_t batch) {
+  const std::string scratch = make_temporary_directory();
+  for (std::size_t first = 0; first < runs.size(); first += batch) {
+    const std::size_t last = std::min(runs.size(), first + batch);
+    {
+      Gate gate;
+      for (std::size_t i = first; i < last; ++i) start(runs[i], directory, scratch, &gate, static_cast<int>(i));
+    }
+    for (std::size_t i = first; i < last; ++i) {
+      const CheckerRun& run = runs[i];
+      EXPECT_EQ(finish(run), 0) << run.program << " test " << run.test;
+      EXPECT_EQ(visible(read_whole(run.screen_path)), visible(expected_of(run).screen)) << run.program;
+      EXPECT_EQ(read_whole(run.errors_path), "") << run.program;
+    }
+  }
+  remove_directory(scratch);
+}
+
+// Checks that the result files hold `header_lines` and then exactly one whole
+// line for each run, in any order, and that nothing else was left behind.
+void expect_every_line_once(const std::string& directory, const std::vector<CheckerRun>& runs, const Files& files,
+                            const std::string& sheet_name, const std::string& tally_name,
+                            const std::vector<std::string>& sheet_before,
+                            const std::vector<std::string>& tally_before) {
+  const Files after = read_files(directory);
+  Files expected_names = files;
+  expected_names[sheet_name];
+  expected_names[tally_name];
+  std::vector<std::string> names;
+  std::vector<std::string> wanted;
+  for (const auto& [name, bytes] : after) names.push_back(name);
+  for (const auto& [name, bytes] : expected_names) wanted.push_back(name);
+  EXPECT_EQ(names, wanted) << "no other file, temporary ones included, may be left";
+  for (const auto& [name, bytes] : files) {
+    if (name == sheet_name || name == tally_name) continue;
+    EXPECT_EQ(after.at(name), bytes) << name;
+  }
+
+  const std::string sheet = after.count(sheet_name) ? after.at(sheet_name) : "";
+  const std::string tally = after.count(tally_name) ? after.at(tally_name) : "";
+  std::vector<std::string> sheet_lines = lines_of(sheet);
+  std::vector<std::string> tally_lines = lines_of(tally);
+
+  // The earlier text stays first, line for line.
+  ASSERT_GE(sheet_lines.size(), sheet_before.size());
+  ASSERT_GE(tally_lines.size(), tally_before.size());
+  EXPECT_TRUE(std::equal(sheet_before.begin(), sheet_before.end(), sheet_lines.begin())) << visible(sheet);
+  EXPECT_TRUE(std::equal(tally_before.begin(), tally_before.end(), tally_lines.begin())) << visible(tally);
+  sheet_lines.erase(sheet_lines.begin(), sheet_lines.begin() + static_cast<std::ptrdiff_t>(sheet_before.size()));
+  tally_lines.erase(tally_lines.begin(), tally_lines.begin() + static_cast<std::ptrdiff_t>(tally_before.size()));
+
+  if (sheet_before.empty()) {
+    // A new sheet: the header of whichever program created it, once.
+    ASSERT_FALSE(sheet_lines.empty());
+    const std::string header = sheet_lines.front();
+    bool known = false;
+    for (const CheckerProgram& p : checker_programs()) known = known || header == without_line_end(p.header);
+    EXPECT_TRUE(known) << header;
+    sheet_lines.erase(sheet_lines.begin());
+  }
+
+  std::vector<std::string> sheet_wanted;
+  std::vector<std::string> tally_wanted;
+  for (const CheckerRun& run : runs) {
+    const Expected e = expected_of(run);
+    sheet_wanted.push_back(without_line_end(e.sheet_line));
+    tally_wanted.push_back(without_line_end(e.tally_line));
+  }
+  EXPECT_EQ(count(sheet_lines), count(sheet_wanted));
+  EXPECT_EQ(count(tally_lines), count(tally_wanted));
+}
+
+std::vector<CheckerRun> mixed_runs(int total) {
+  std::vector<CheckerRun> runs;
+  for (int i = 0; i < total; ++i) {
+    CheckerRun run;
+    run.program = checker_programs()[static_cast<std::size_t>(i) % 4].name;
+    run.test = (i / 4) % 10;
+    runs.push_back(run);
+  }
+  return runs;
+}
+
+TEST(Concurrency, FourHundredRunsInOneDirectory) {
+  const Files files = shared_directory_files();
+  const std::string directory = make_temporary_directory();
+  write_files(directory, files);
+  std::vector<CheckerRun> runs = mixed_runs(400);
+  run_in_batches(runs, directory, 16);
+  expect_every_line_once(directory, runs, files, "borderou.rez", "PUNCTAJ.TXT", {}, {});
+  remove_directory(directory);
+}
+
+// Many fresh directories, each with a batch racing to create the result files.
+TEST(Concurrency, RunsRacingToCreateTheResultFiles) {
+  const Files files = shared_directory_files();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string directory = make_temporary_directory();
+    write_files(directory, files);
+    std::vector<CheckerRun> runs = mixed_runs(16);
+    std::rotate(runs.begin(), runs.begin() + round % 4, runs.end());
+    run_in_batches(runs, directory, 16);
+    expect_every_line_once(directory, runs, files, "borderou.rez", "PUNCTAJ.TXT", {}, {});
+    remove_directory(directory);
+    if (HasFailure()) break;
+  }
+}
+
+// Existing result files with other capitals and an end mark: the first run
+// to hold each file cuts it, and every run appends to it in place.
+TEST(Concurrency, RunsAppendingToExistingResultFiles) {
+  const std::vector<std::string> sheet_before = {"Problema OLMO", "Test 9 OK! 10 puncte"};
+  const std::vector<std::string> tally_before = {"10 9"};
+  Files files = shared_directory_files();
+  files["BORDEROU.REZ"] = "Problema OLMO\r\nTest 9 OK! 10 puncte\r\n\x1A";
+  files["punctaj.txt"] = "10 9\r\n\x1A";
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string directory = make_temporary_directory();
+    write_files(directory, files);
+    std::vector<CheckerRun> runs = mixed_runs(32);
+    run_in_batches(runs, directory, 32);
+    expect_every_line_once(directory, runs, files, "BORDEROU.REZ", "punctaj.txt", sheet_before, tally_before);
+    remove_directory(directory);
+    if (HasFailure()) break;
+  }
+}
+
+bool still_running(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// While another process holds a result file, a run waits before touching it,
+// the cut at the end mark included, and goes on once the file is released.
+TEST(Concurrency, RunWaitsForAResultFileHeldByAnother) {
+  for (const std::string held : {"PUNCTAJ.TXT", "borderou.rez"}) {
+    SCOPED_TRACE(held);
+    const CheckerProgram& vilmak = checker_program("vilmak");
+    Files files = vilmak.correct;
+    files["PUNCTAJ.TXT"] = "10 1\r\n\x1A";
+    files["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n\x1A";
+    const std::string directory = make_temporary_directory();
+    const std::string scratch = make_temporary_directory();
+    write_files(directory, files);
+
+    const int holder = open((directory + "/" + held).c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    CheckerRun run;
+    run.program = "vilmak";
+    run.test = 3;
+    start(run, directory, scratch, nullptr, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(still_running(run.pid));
+    // The tally is opened first, so holding the sheet lets the run cut the tally.
+    Files meanwhile = files;
+    if (held == "borderou.rez") meanwhile["PUNCTAJ.TXT"] = "10 1\r\n";
+    EXPECT_EQ(read_files(directory), meanwhile);
+    close(holder);
+
+    EXPECT_EQ(finish(run), 0);
+    EXPECT_EQ(visible(read_whole(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
+    Files expected = files;
+    expected["PUNCTAJ.TXT"] = "10 1\r\n10 3\r\n";
+    expected["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\nTest 3 OK! 10 puncte\r\n";
+    EXPECT_EQ(read_files(directory), expected);
+    remove_directory(directory);
+    remove_directory(scratch);
+  }
+}
+
+}  // namespace

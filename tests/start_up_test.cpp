@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "checker_programs.h"
+#include "harness.h"
+
+// The start-up and the verdict, end to end: the test number, the reference,
+// the result files with their names, headers and end marks, the absence
+// verdict, and the run-time error report.
+
+namespace {
+
+const std::string end_mark = "\x1A";
+
+struct Case {
+  std::string name;
+  std::string program;
+  std::vector<std::string> arguments;
+  Files files;
+  std::string screen;  // the location of an error report spelled XXXX:XXXX
+  int status;
+  Files changed;  // files the run writes or creates; every other file stays as it was
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class StartUpTest : public testing::TestWithParam<Case> {};
+
+TEST_P(StartUpTest, RunsAsAHarnessSeesIt) {
+  const Case& c = GetParam();
+  const RunOutcome outcome = run_checker(c.program, c.files, c.arguments);
+  EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(c.screen));
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_EQ(outcome.status, c.status);
+  Files expected = c.files;
+  for (const auto& [name, bytes] : c.changed) expected[name] = bytes;
+  EXPECT_EQ(outcome.files, expected);
+}
+
+Files with(Files files, const Files& more) {
+  for (const auto& [name, bytes] : more) files[name] = bytes;
+  return files;
+}
+
+Files without(Files files, const std::string& name) {
+  files.erase(name);
+  return files;
+}
+
+std::string error_report(const std::string& code) { return "Runtime error " + code + " at XXXX:XXXX.\r\n"; }
+
+// The cases every program must pass alike.
+std::vector<Case> cases_of_every_program() {
+  std::vector<Case> cases;
+  for (const CheckerProgram& p : checker_programs()) {
+    const std::string ok = verdict_line(4, "OK!", 10);
+    cases.push_back({p.name + "_creates_both_result_files",
+                     p.name,
+                     {p.output, "4"},
+                     p.correct,
+                     p.diagnostics + ok,
+                     0,
+                     {{"borderou.rez", p.header + ok}, {"PUNCTAJ.TXT", tally_line(4, 10)}}});
+
+    const std::string absent = verdict_line(2, p.absence, 0);
+    cases.push_back({p.name + "_output_missing",
+                     p.name,
+                     {p.output, "2"},
+                     without(p.correct, p.output),
+                     absent,
+                     0,
+                     {{"borderou.rez", p.header + absent}, {"PUNCTAJ.TXT", tally_line(2, 0)}}});
+
+    cases.push_back({p.name + "_reference_missing",
+                     p.name,
+                     {p.output, "3"},
+                     without(p.correct, p.reference),
+                     error_report("002"),
+                     2,
+                     {}});
+
+    const Files results = {{"borderou.rez", "Problema Other\r\nTest 1 OK! 10 puncte\r\n"}, {"PUNCTAJ.TXT", "10 1\r\n"}};
+    cases.push_back({p.name + "_reference_missing_leaves_result_files",
+                     p.name,
+                     {p.output, "3"},
+                     with(without(p.correct, p.reference), results),
+                     error_report("002"),
+                     2,
+                     {}});
+
+    const std::string earlier = p.header + verdict_line(0, "OK!", 10);
+    const std::string wrong = verdict_line(5, p.wrong_message, 0);
+    cases.push_back(
+        {p.name + "_existing_sheet_gets_no_second_header",
+         p.name,
+         {p.output, "5"},
+         with(p.correct, {{p.output, p.wrong_output}, {"borderou.rez", earlier}, {"PUNCTAJ.TXT", tally_line(0, 10)}}),
+         p.wrong_diagnostics + wrong,
+         0,
+         {{"borderou.rez", earlier + wrong}, {"PUNCTAJ.TXT", tally_line(0, 10) + tally_line(5, 0)}}});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, StartUpTest, testing::ValuesIn(cases_of_every_program()), CaseName());
+
+const CheckerProgram& vilmak = checker_program("vilmak");
+
+// vilmak graded correct as test `test`, with "nr test" first when `notice`.
+Case test_number_case(std::string name, std::vector<std::string> arguments, int test, bool notice) {
+  const std::string line = verdict_line(test, "OK!", 10);
+  return {std::move(name),
+          "vilmak",
+          std::move(arguments),
+          vilmak.correct,
+          (notice ? "nr test\r\n" : "") + line,
+          0,
+          {{"borderou.rez", vilmak.header + line}, {"PUNCTAJ.TXT", tally_line(test, 10)}}};
+}
+
+// The arguments are one text split at bytes 0x00 to 0x20; only the first byte
+// of the second word counts.
+INSTANTIATE_TEST_SUITE_P(TestNumber, StartUpTest,
+                         testing::Values(test_number_case("digit", {"vilmak.out", "7"}, 7, false),
+                                         test_number_case("zero", {"vilmak.out", "0"}, 0, false),
+                                         test_number_case("argument_2_missing", {"vilmak.out"}, 0, true),
+                                         test_number_case("no_arguments", {}, 0, true),
+                                         test_number_case("letter_first", {"vilmak.out", "x7"}, 0, true),
+                                         test_number_case("sign_first", {"vilmak.out", "-5"}, 0, true),
+                                         test_number_case("only_first_digit_counts", {"vilmak.out", "12"}, 1, false),
+                                         test_number_case("argument_1_empty", {"", "5"}, 0, true),
+                                         test_number_case("argument_2_empty", {"vilmak.out", ""}, 0, true),
+                                         test_number_case("one_argument_holding_two_words", {"vilmak.out 7"}, 7, false),
+                                         test_number_case("blanks_before_the_digit", {"vilmak.out", " \t9"}, 9, false),
+                                         test_number_case("argument_1_holding_two_words", {"a b", "3"}, 0, true),
+                                         test_number_case("third_argument_ignored", {"vilmak.out", "6", "x"}, 6,
+                                                          false)),
+                         CaseName());
+
+const std::string ok_line = verdict_line(3, "OK!", 10);
+const std::string vilmak_sheet = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n";
+
+// Names match regardless of case; an existing result file is appended to in
+// place, cut before a 0x1A among its last 128 bytes.
+INSTANTIATE_TEST_SUITE_P(
+    NamesAndEndMarks, StartUpTest,
+    testing::Values(
+        Case{"result_files_with_other_capitals_and_end_marks",
+             "vilmak",
+             {"vilmak.out", "3"},
+             with(vilmak.correct, {{"BORDEROU.REZ", vilmak_sheet + end_mark}, {"punctaj.txt", "10 1\r\n" + end_mark}}),
+             ok_line,
+             0,
+             {{"BORDEROU.REZ", vilmak_sheet + ok_line}, {"punctaj.txt", "10 1\r\n" + tally_line(3, 10)}}},
+        Case{"cut_at_the_first_end_mark_of_the_tail",
+             "vilmak",
+             {"vilmak.out", "3"},
+             with(vilmak.correct, {{"borderou.rez", vilmak_sheet + end_mark + "junk" + end_mark + "\r\n"},
+                                   {"PUNCTAJ.TXT", "10 1" + end_mark + "\r\n"}}),
+             ok_line,
+             0,
+             {{"borderou.rez", vilmak_sheet + ok_line}, {"PUNCTAJ.TXT", "10 1" + tally_line(3, 10)}}},
+        Case{"end_mark_before_the_last_128_bytes_stays",
+             "vilmak",
+             {"vilmak.out", "3"},
+             with(vilmak.correct, {{"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(128, 'z')}}),
+             ok_line,
+             0,
+             {{"borderou.rez", vilmak.header + ok_line},
+              {"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(128, 'z') + tally_line(3, 10)}}},
+        Case{"end_mark_at_the_128th_byte_from_the_end_is_cut",
+             "vilmak",
+             {"vilmak.out", "3"},
+             with(vilmak.correct, {{"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(127, 'z')}}),
+             ok_line,
+             0,
+             {{"borderou.rez", vilmak.header + ok_line}, {"PUNCTAJ.TXT", "10 1\r\n" + tally_line(3, 10)}}},
+        Case{"exact_spelling_wins",
+             "vilmak",
+             {"vilmak.out", "3"},
+             with(vilmak.correct, {{"BORDEROU.REZ", "upper\r\n"}, {"borderou.rez", "exact\r\n"}}),
+             ok_line,
+             0,
+             {{"borderou.rez", "exact\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
+        Case{"first_match_in_byte_order_without_exact_spelling",
+             "vilmak",
+             {"vilmak.out", "3"},
+             with(vilmak.correct,
+                  {{"Borderou.rez", "mixed\r\n"}, {"BORDEROU.REZ", "upper\r\n"}, {"punctaj.TXT", "lower\r\n"}}),
+             ok_line,
+             0,
+             {{"BORDEROU.REZ", "upper\r\n" + ok_line}, {"punctaj.TXT", "lower\r\n" + tally_line(3, 10)}}},
+        Case{"reference_output_and_input_with_other_capitals",
+             "zarpa",
+             {"zarpa.out", "3"},
+             {{"ZARPA.IN", "3 2\r\n"}, {"ZARPA.OK", "1 2 3\r\n4 5 6\r\n"}, {"Zarpa.Out", "1 2 3\r\n4 5 6\r\n"}},
+             ok_line,
+             0,
+             {{"borderou.rez", "Problema Zarpa\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
+        Case{"tavik_input_with_other_capitals",
+             "tavik",
+             {"tavik.out", "3"},
+             {{"TAVIK.IN", "5 3 4\r\n"}, {"tavik.ok", "12 2\r\n"}, {"TAVIK.OUT", "12 3\r\n"}},
+             checker_program("tavik").diagnostics + ok_line,
+             0,
+             {{"borderou.rez", "Problema Tavik\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
+        Case{"output_of_another_program_is_not_taken",
+             "vilmak",
+             {"vilmak.out", "3"},
+             {{"Vilmak.ok", "17\r\n"}, {"vilmak.ou", "17\r\n"}, {"olmo.out", "17\r\n"}},
+             verdict_line(3, "Fisier de iesire absent", 0),
+             0,
+             {{"borderou.rez", vilmak.header + verdict_line(3, "Fisier de iesire absent", 0)},
+              {"PUNCTAJ.TXT", tally_line(3, 0)}}}),
+    CaseName());
+
+// A run-time error after the result files are open: a newly created score
+// sheet holds its header only, a new tally nothing, existing ones are as they
+// were; the report's code is the exit status.
+INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
+                         testing::Values(Case{"unreadable_number_leaves_new_sheet_with_header",
+                                              "vilmak",
+                                              {"vilmak.out", "3"},
+                                              {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "17x\r\n"}},
+                                              error_report("106"),
+                                              106,
+                                              {{"borderou.rez", "Problema VilmaK\r\n"}, {"PUNCTAJ.TXT", ""}}},
+                                         Case{"unreadable_number_leaves_existing_files",
+                                              "vilmak",
+                                              {"vilmak.out", "3"},
+                                              {{"Vilmak.ok", "17\r\n"},
+                                               {"vilmak.out", "17x\r\n"},
+                                               {"borderou.rez", vilmak_sheet},
+                                               {"PUNCTAJ.TXT", "10 1\r\n"}},
+                                              error_report("106"),
+                                              106,
+                                              {}},
+                                         Case{"end_mark_of_existing_file_is_cut_even_when_the_run_fails",
+                                              "vilmak",
+                                              {"vilmak.out", "3"},
+                                              {{"Vilmak.ok", "17\r\n"},
+                                               {"vilmak.out", "17x\r\n"},
+                                               {"borderou.rez", vilmak_sheet + end_mark},
+                                               {"PUNCTAJ.TXT", "10 1\r\n" + end_mark}},
+                                              error_report("106"),
+                                              106,
+                                              {{"borderou.rez", vilmak_sheet}, {"PUNCTAJ.TXT", "10 1\r\n"}}},
+                                         Case{"tavik_input_missing",
+                                              "tavik",
+                                              {"tavik.out", "3"},
+                                              {{"Tavik.ok", "12 2\r\n"}, {"tavik.out", "12 3\r\n"}},
+                                              error_report("002"),
+                                              2,
+                                              {{"borderou.rez", "Problema Tavik\r\n"}, {"PUNCTAJ.TXT", ""}}},
+                                         Case{"zarpa_matrix_over_50",
+                                              "zarpa",
+                                              {"zarpa.out", "3"},
+                                              {{"Zarpa.in", "51 2\r\n"}, {"Zarpa.ok", "1\r\n"}, {"zarpa.out", "1\r\n"}},
+                                              error_report("201"),
+                                              201,
+                                              {{"borderou.rez", "Problema Zarpa\r\n"}, {"PUNCTAJ.TXT", ""}}},
+                                         Case{"notice_then_error",
+                                              "olmo",
+                                              {"olmo.out"},
+                                              {{"olmo.out", "ab\r\n"}},
+                                              "nr test\r\n" + error_report("002"),
+                                              2,
+                                              {}}),
+                         CaseName());
+
+// The report names the failing check: the same check gives the same place in
+// every program, another check another place, and the first group follows the
+// source file.
+TEST(RunTimeErrorLocation, NamesTheFailingCheck) {
+  const std::regex report("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
+  const auto location = [&](const std::string& program, const Files& files) {
+    const RunOutcome outcome = run_checker(program, files, {"out", "3"});
+    std::smatch parts;
+    EXPECT_TRUE(std::regex_match(outcome.screen, parts, report)) << visible(outcome.screen);
+    return parts.size() == 4 ? std::make_pair(parts[2].str(), parts[3].str())
+                             : std::make_pair(std::string(), std::string());
+  };
+  const auto missing_reference = location("vilmak", {});
+  for (const char* program : {"tavik", "zarpa", "olmo"}) EXPECT_EQ(location(program, {}), missing_reference) << program;
+
+  const auto input_missing = location("tavik", {{"Tavik.ok", "1 1\r\n"}});
+  EXPECT_NE(input_missing.first, missing_reference.first);
+
+  // Surfaces at the verdict's first check, in the same file as the start-up.
+  const auto bad_number = location("vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}});
+  EXPECT_EQ(bad_number.first, missing_reference.first);
+  EXPECT_NE(bad_number.second, missing_reference.second);
+  const auto same_again = location("vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}});
+  EXPECT_EQ(same_again, bad_number);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <regex>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  Files files;
+  std::string screen;  // a run-time error's location is written ####:####
+  int status;
+  Files results;  // files the run creates or changes
+};
+
+// Keeps test listings to the case's name rather than its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const std::string header = "Problema OLMO\r\n";
+
+// The location of a run-time error report depends on the build, not on the case.
+std::string without_location(const std::string& screen) {
+  static const std::regex location(" at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  return std::regex_replace(screen, location, " at ####:####.\r\n");
+}
+
+Case graded(const char* name, const std::string& reference, const std::string& output, const std::string& message,
+            int points) {
+  const std::string line = "Test 3 " + message + " " + std::to_string(points) + " puncte\r\n";
+  return {name,
+          {{"olmo.ok", reference}, {"olmo.out", output}},
+          line,
+          0,
+          {{"borderou.rez", header + line}, {"PUNCTAJ.TXT", std::to_string(points) + " 3\r\n"}}};
+}
+
+const std::string example = "ab xo\r\ncd\r\n";
+const std::string penalty = "Caracter X sau O";
+const std::string wrong = "Mesaj decodificat eronat";
+const std::string too_long = "Fisier de iesire prea lung";
+const std::string too_short = "Fisier de iesire prea scurt";
+
+// Fifteen x and o bytes over three lines, so that up to fifteen can be upper case.
+const std::string many = "xxxxx\r\nooooo\r\nxoxox\r\n";
+
+const std::string a255(255, 'a');
+
+class OlmoTest : public testing::TestWithParam<Case> {};
+
+TEST_P(OlmoTest, GradesAsAHarnessSeesIt) {
+  const Case& c = GetParam();
+  const RunOutcome outcome = run_checker("olmo", c.files, {"olmo.out", "3"});
+  EXPECT_EQ(visible(without_location(outcome.screen)), visible(c.screen));
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_EQ(outcome.status, c.status);
+  Files expected = c.files;
+  for (const auto& [name, bytes] : c.results) expected[name] = bytes;
+  EXPECT_EQ(outcome.files, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OlmoTest,
+    testing::Values(
+        graded("matching_lines", example, example, "OK!", 10),
+        graded("last_line_without_line_end", example, "ab xo\r\ncd", "OK!", 10),
+        graded("differing_line", example, "ab xo\r\nce\r\n", wrong, 0),
+        graded("extra_line", example, example + "ef\r\n", too_long, 0),
+        graded("missing_line", example, "ab xo\r\n", too_short, 0),
+        graded("indentation_and_empty_lines", example, "\r\n   ab xo\r\n\r\n\r\n\tcd\r\n\r\n  ", "OK!", 10),
+        graded("indented_reference", "\r\n  ab xo\r\n\r\ncd", example, "OK!", 10),
+        // Blanks at the end of a line are part of it.
+        graded("trailing_space", example, "ab xo \r\ncd\r\n", wrong, 0),
+        graded("trailing_space_in_the_reference", "ab xo \r\ncd\r\n", example, wrong, 0),
+        // A byte comparison, not a C-string one: the NUL does not end the line.
+        graded("bytes_after_a_nul", std::string("a\0b\r\n", 5), std::string("a\0c\r\n", 5), wrong, 0),
+        graded("empty_files", "", "", "OK!", 10),
+        graded("blank_files", "  \r\n\r\n", "\t\r\n \r\n", "OK!", 10),
+        graded("empty_output", example, "", too_short, 0),
+        graded("empty_reference", "", example, too_long, 0),
+        graded("nothing_read_after_the_end_mark", example, example + "\x1A" "ef\r\n", "OK!", 10),
+        // LF is a blank byte inside a line, kept in the line read.
+        graded("lf_alone_on_both_sides", "ab xo\ncd\n", "ab xo\ncd\n", "OK!", 10),
+        graded("lf_alone_against_cr_lf", example, "ab xo\ncd\n", wrong, 0)),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    LongLines, OlmoTest,
+    testing::Values(graded("lines_differing_only_after_byte_255", a255 + "b\r\ncd\r\n", a255 + "c\r\ncd\r\n", "OK!", 10),
+                    graded("line_cut_to_the_reference_length", a255 + "\r\ncd\r\n", a255 + std::string(45, 'z') + "\r\ncd\r\n",
+                           "OK!", 10),
+                    graded("differing_at_byte_255", a255.substr(1) + "b\r\n", a255.substr(1) + "c\r\n", wrong, 0),
+                    graded("x_beyond_byte_255_costs_nothing", a255 + "\r\n", a255 + "X\r\n", "OK!", 10)),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Penalties, OlmoTest,
+    testing::Values(
+        graded("one_x", example, "ab Xo\r\ncd\r\n", penalty, 9),
+        graded("x_and_o", example, "ab XO\r\ncd\r\n", penalty, 8),
+        graded("penalties_add_up_over_lines", many, "XxXxx\r\nooooo\r\nxoxoX\r\n", penalty, 7),
+        graded("nine", many, "XXXXX\r\nOOOOo\r\nxoxox\r\n", penalty, 1),
+        graded("ten", many, "XXXXX\r\nOOOOO\r\nxoxox\r\n", penalty, 0),
+        // Below 0 the points stay 0: they never wrap to 255.
+        graded("eleven", many, "XXXXX\r\nOOOOO\r\nXoxox\r\n", penalty, 0),
+        graded("fifteen", many, "XXXXX\r\nOOOOO\r\nXOXOX\r\n", penalty, 0),
+        graded("two_hundred_fifty_five", std::string(255, 'x'), std::string(255, 'X'), penalty, 0),
+        graded("lower_case_costs_nothing", "xoxo\r\n", "xoxo\r\n", "OK!", 10),
+        graded("other_upper_case_letters_stay", example, "AB XO\r\ncd\r\n", wrong, 0),
+        // The contestant's X becomes x before the comparison, so it never equals an X.
+        graded("upper_case_in_the_reference_never_matches", "aX\r\n", "aX\r\n", wrong, 0),
+        graded("differing_line_after_penalties", example, "ab Xo\r\nce\r\n", wrong, 0),
+        graded("extra_line_after_penalties", example, "ab XO\r\ncd\r\nef\r\n", too_long, 0),
+        graded("missing_line_after_penalties", example, "ab XO\r\n", too_short, 0)),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    MissingFiles, OlmoTest,
+    testing::Values(Case{"output_missing",
+                         {{"olmo.ok", example}},
+                         "Test 3 Fisier de iesire absent 0 puncte\r\n",
+                         0,
+                         {{"borderou.rez", header + "Test 3 Fisier de iesire absent 0 puncte\r\n"},
+                          {"PUNCTAJ.TXT", "0 3\r\n"}}},
+                    Case{"reference_missing", {{"olmo.out", example}}, "Runtime error 002 at ####:####.\r\n", 2, {}}),
+    CaseName());
+
+}  // namespace

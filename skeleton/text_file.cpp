@@ -134,64 +134,59 @@ void assign(TextFile& file, std::string_view name) {
   file.assigned_ = true;
 }
 
+namespace {
+
+// Opens the name, matched regardless of case; sets the status on failure.
+int open_matching(const std::string& name, int flags) {
+  const std::string path = resolve_name(name);
+  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (descriptor < 0) set_io_status(open_failure_code(errno));
+  return descriptor;
+}
+
+}  // namespace
+
+bool TextFile::prepare_open() {
+  if (mode_ != FileMode::closed) close(*this);
+  if (assigned_) return true;
+  set_io_status(code_not_assigned);
+  return false;
+}
+
+void TextFile::adopt(int descriptor, FileMode mode, const struct stat& info) {
+  descriptor_ = descriptor;
+  is_device_ = S_ISCHR(info.st_mode);
+  mode_ = mode;
+  pos_ = 0;
+  end_ = 0;
+}
+
 void open_read(TextFile& file) {
-  if (file.mode_ != FileMode::closed) close(file);
-  if (!file.assigned_) {
-    set_io_status(code_not_assigned);
-    return;
-  }
-  const std::string path = resolve_name(file.name_);
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    set_io_status(open_failure_code(errno));
-    return;
-  }
+  if (!file.prepare_open()) return;
+  const int descriptor = open_matching(file.name_, O_RDONLY);
+  if (descriptor < 0) return;
   struct stat info{};
   if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(descriptor);
     set_io_status(code_access_denied);
     return;
   }
-  file.descriptor_ = descriptor;
-  file.is_device_ = S_ISCHR(info.st_mode);
-  file.mode_ = FileMode::reading;
-  file.pos_ = 0;
-  file.end_ = 0;
+  file.adopt(descriptor, FileMode::reading, info);
 }
 
 void create(TextFile& file) {
-  if (file.mode_ != FileMode::closed) close(file);
-  if (!file.assigned_) {
-    set_io_status(code_not_assigned);
-    return;
-  }
-  const std::string path = resolve_name(file.name_);
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    set_io_status(open_failure_code(errno));
-    return;
-  }
+  if (!file.prepare_open()) return;
+  const int descriptor = open_matching(file.name_, O_WRONLY | O_CREAT | O_TRUNC);
+  if (descriptor < 0) return;
   struct stat info{};
   fstat(descriptor, &info);
-  file.descriptor_ = descriptor;
-  file.is_device_ = S_ISCHR(info.st_mode);
-  file.mode_ = FileMode::writing;
-  file.pos_ = 0;
-  file.end_ = 0;
+  file.adopt(descriptor, FileMode::writing, info);
 }
 
 void append(TextFile& file) {
-  if (file.mode_ != FileMode::closed) close(file);
-  if (!file.assigned_) {
-    set_io_status(code_not_assigned);
-    return;
-  }
-  const std::string path = resolve_name(file.name_);
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-  if (descriptor < 0) {
-    set_io_status(open_failure_code(errno));
-    return;
-  }
+  if (!file.prepare_open()) return;
+  const int descriptor = open_matching(file.name_, O_RDWR | O_APPEND);
+  if (descriptor < 0) return;
   lock_exclusive(descriptor);
   struct stat info{};
   if (fstat(descriptor, &info) != 0) {
@@ -203,26 +198,12 @@ void append(TextFile& file) {
     ::close(descriptor);
     return;
   }
-  file.descriptor_ = descriptor;
-  file.is_device_ = S_ISCHR(info.st_mode);
-  file.mode_ = FileMode::writing;
-  file.pos_ = 0;
-  file.end_ = 0;
+  file.adopt(descriptor, FileMode::writing, info);
 }
 
 CreateOutcome create_new(TextFile& file, std::string_view first_text) {
-  if (file.mode_ != FileMode::closed) close(file);
-  if (!file.assigned_) {
-    set_io_status(code_not_assigned);
-    return CreateOutcome::failed;
-  }
-  const auto adopt = [&file](int descriptor) {
-    file.descriptor_ = descriptor;
-    file.is_device_ = false;
-    file.mode_ = FileMode::writing;
-    file.pos_ = 0;
-    file.end_ = 0;
-  };
+  if (!file.prepare_open()) return CreateOutcome::failed;
+  const struct stat disk_file{};
   const auto* text = reinterpret_cast<const unsigned char*>(first_text.data());
 
   // The text is written under a temporary name, then the file appears under
@@ -245,7 +226,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
     const int link_error = errno;
     unlink(temporary.c_str());
     if (linked == 0) {
-      adopt(descriptor);
+      file.adopt(descriptor, FileMode::writing, disk_file);
       return CreateOutcome::created;
     }
     ::close(descriptor);
@@ -264,7 +245,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
     ::close(descriptor);
     return CreateOutcome::failed;
   }
-  adopt(descriptor);
+  file.adopt(descriptor, FileMode::writing, disk_file);
   return CreateOutcome::created;
 }
 

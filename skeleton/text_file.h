@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 // A text file handle over a POSIX descriptor, under the status rules:
 // - assign never fails and does not look at the status;
 // - open_read, create, append and close run whatever the status holds, set it
@@ -51,6 +53,8 @@ class TextFile {
   friend TextFile& screen();
   friend void open_screen();
 
+  bool prepare_open();  // closes an open handle; false (102) when never assigned
+  void adopt(int descriptor, FileMode mode, const struct stat& info);
   bool refill();  // called only when the buffer is empty
   bool flush();   // writes out the buffered text; false (status set) on failure
   void release();

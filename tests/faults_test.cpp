@@ -31,18 +31,6 @@ const Files earlier = {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", earlier_
 const std::string ok_line = verdict_line(3, "OK!", 10);
 const Files graded = {{"borderou.rez", earlier_sheet + ok_line}, {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}};
 
-Files with(Files files, const Files& more) {
-  for (const auto& [name, bytes] : more) files[name] = bytes;
-  return files;
-}
-
-Files without(Files files, const std::string& name) {
-  files.erase(name);
-  return files;
-}
-
-std::string error_report(const std::string& code) { return "Runtime error " + code + " at XXXX:XXXX.\r\n"; }
-
 struct Case {
   std::string name;
   Files files;                                      // vilmak's files unless the case says otherwise
@@ -62,13 +50,6 @@ RunOutcome run_case(const Case& c, const std::string& directory) {
   return run_checker_prepared(directory, "vilmak", c.arguments, c.in_child);
 }
 
-void expect_outcome(const Case& c, const RunOutcome& outcome) {
-  EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(c.screen));
-  EXPECT_EQ(outcome.errors, "");
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.files, c.after);
-}
-
 class FaultTest : public testing::TestWithParam<Case> {};
 
 TEST_P(FaultTest, KeepsEarlierLines) {
@@ -76,7 +57,7 @@ TEST_P(FaultTest, KeepsEarlierLines) {
   const std::string directory = make_temporary_directory();
   const RunOutcome outcome = run_case(c, directory);
   remove_directory(directory);
-  expect_outcome(c, outcome);
+  expect_outcome(outcome, c.screen, c.status, c.after);
 }
 
 void close_descriptors(std::initializer_list<int> descriptors) {
@@ -194,21 +175,21 @@ INSTANTIATE_TEST_SUITE_P(
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
                          [](const std::string& d) { link_to(d, "borderou.rez", "/dev/full"); },
                          {},
-                         ok_line + error_report("101"),
+                         ok_line + error_report(101),
                          101,
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
                     Case{"tally_linked_to_full_device",
                          with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
                          [](const std::string& d) { link_to(d, "PUNCTAJ.TXT", "/dev/full"); },
                          {},
-                         ok_line + error_report("101"),
+                         ok_line + error_report(101),
                          101,
                          with(vilmak.correct, {{"borderou.rez", earlier_sheet}})},
                     Case{"reference_is_a_directory",
                          with(without(vilmak.correct, "Vilmak.ok"), earlier),
                          [](const std::string& d) { make_directory(d, "Vilmak.ok"); },
                          {},
-                         error_report("005"),
+                         error_report(5),
                          5,
                          with(without(vilmak.correct, "Vilmak.ok"), earlier)},
                     Case{"output_is_a_directory",
@@ -224,28 +205,28 @@ INSTANTIATE_TEST_SUITE_P(
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
                          [](const std::string& d) { make_directory(d, "borderou.rez"); },
                          {},
-                         error_report("005"),
+                         error_report(5),
                          5,
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
                     Case{"tally_is_a_directory_with_other_capitals",
                          with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
                          [](const std::string& d) { make_directory(d, "punctaj.txt"); },
                          {},
-                         error_report("005"),
+                         error_report(5),
                          5,
                          with(vilmak.correct, {{"borderou.rez", earlier_sheet}})},
                     Case{"sheet_link_loop",
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
                          [](const std::string& d) { link_to(d, "borderou.rez", "borderou.rez"); },
                          {},
-                         error_report("003"),
+                         error_report(3),
                          3,
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
                     Case{"reference_path_through_a_file",
                          with(without(vilmak.correct, "Vilmak.ok"), earlier),
                          [](const std::string& d) { link_to(d, "Vilmak.ok", "vilmak.out/Vilmak.ok"); },
                          {},
-                         error_report("003"),
+                         error_report(3),
                          3,
                          with(without(vilmak.correct, "Vilmak.ok"), earlier)},
                     // The name is taken, so no file is made behind the link's back.
@@ -253,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
                          [](const std::string& d) { link_to(d, "borderou.rez", "gone.rez"); },
                          {},
-                         error_report("002"),
+                         error_report(2),
                          2,
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
                     Case{"sheet_linked_to_a_file",
@@ -275,21 +256,21 @@ INSTANTIATE_TEST_SUITE_P(
              with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
              {},
              [] { limit_file_size(205); },
-             ok_line + error_report("101"),
+             ok_line + error_report(101),
              101,
              with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}})},
         Case{"tally_at_the_limit",
              with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
              {},
              [] { limit_file_size(202); },
-             ok_line + error_report("101"),
+             ok_line + error_report(101),
              101,
              with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}})},
         Case{"sheet_line_cut_short",
              with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"}, {"PUNCTAJ.TXT", earlier_tally}}),
              {},
              [] { limit_file_size(310); },
-             ok_line + error_report("101"),
+             ok_line + error_report(101),
              101,
              with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"},
                                    {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}})},
@@ -297,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
              vilmak.correct,
              {},
              [] { limit_file_size(5); },
-             error_report("101"),
+             error_report(101),
              101,
              with(vilmak.correct, {{"PUNCTAJ.TXT", ""}})}),
     CaseName());
@@ -320,12 +301,12 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
 
     const std::string shown = mask_error_location(first.screen);
     Stage stage = other;
-    if (first.status == 4 && shown == error_report("004") && first.files == vilmak.correct) {
+    if (first.status == 4 && shown == error_report(4) && first.files == vilmak.correct) {
       stage = tally_failed;
-    } else if (first.status == 4 && shown == error_report("004") &&
+    } else if (first.status == 4 && shown == error_report(4) &&
                first.files == with(vilmak.correct, {{"PUNCTAJ.TXT", ""}})) {
       stage = sheet_failed;
-    } else if (first.status == 4 && shown == error_report("004") &&
+    } else if (first.status == 4 && shown == error_report(4) &&
                first.files == with(vilmak.correct, {{"borderou.rez", vilmak.header}, {"PUNCTAJ.TXT", ""}})) {
       stage = output_failed;
     } else if (first.status == 0 && shown == ok_line &&
@@ -408,10 +389,7 @@ TEST_P(PermissionTest, KeepsEarlierLines) {
   const RunOutcome outcome =
       run_checker_prepared(directory, "vilmak", {"vilmak.out", "3"}, become_user_the_bits_apply_to);
   remove_directory(directory);
-  EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(c.screen));
-  EXPECT_EQ(outcome.errors, "");
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.files, c.after);
+  expect_outcome(outcome, c.screen, c.status, c.after);
 }
 
 const Files all_files = with(vilmak.correct, earlier);
@@ -424,32 +402,31 @@ INSTANTIATE_TEST_SUITE_P(
                        all_files,
                        {{"borderou.rez", 0222}, {"PUNCTAJ.TXT", 0666}},
                        0777,
-                       error_report("005"),
+                       error_report(5),
                        5,
                        all_files},
         PermissionCase{"sheet_readable_not_writable",
                        all_files,
                        {{"borderou.rez", 0444}, {"PUNCTAJ.TXT", 0666}},
                        0777,
-                       error_report("005"),
+                       error_report(5),
                        5,
                        all_files},
         PermissionCase{"tally_writable_not_readable",
                        all_files,
                        {{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0222}},
                        0777,
-                       error_report("005"),
+                       error_report(5),
                        5,
                        all_files},
         PermissionCase{"tally_readable_not_writable",
                        all_files,
                        {{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0444}},
                        0777,
-                       error_report("005"),
+                       error_report(5),
                        5,
                        all_files},
-        PermissionCase{
-            "reference_unreadable", all_files, {{"Vilmak.ok", 0200}}, 0777, error_report("005"), 5, all_files},
+        PermissionCase{"reference_unreadable", all_files, {{"Vilmak.ok", 0200}}, 0777, error_report(5), 5, all_files},
         PermissionCase{
             "output_unreadable",
             all_files,
@@ -460,12 +437,12 @@ INSTANTIATE_TEST_SUITE_P(
             with(vilmak.correct, {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
                                   {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}})},
         PermissionCase{
-            "no_result_files_in_a_closed_directory", vilmak.correct, {}, 0555, error_report("005"), 5, vilmak.correct},
+            "no_result_files_in_a_closed_directory", vilmak.correct, {}, 0555, error_report(5), 5, vilmak.correct},
         PermissionCase{"no_sheet_in_a_closed_directory",
                        with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
                        {{"PUNCTAJ.TXT", 0666}},
                        0555,
-                       error_report("005"),
+                       error_report(5),
                        5,
                        with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
         // Existing result files need no room in the directory.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -87,41 +89,7 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 RunOutcome run_checker_in(const std::string& directory, const std::string& program,
                           const std::vector<std::string>& arguments) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const std::string path = program_path(program);
-  std::vector<std::string> words = {path};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[0]);
-    close(err_pipe[1]);
-    const int null_input = open("/dev/null", O_RDONLY);
-    dup2(null_input, STDIN_FILENO);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  RunOutcome outcome;
-  drain(out_pipe[0], err_pipe[0], outcome.screen, outcome.errors);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.files = read_files(directory);
-  return outcome;
+  return run_checker_prepared(directory, program, arguments, {});
 }
 
 RunOutcome run_checker(const std::string& program, const Files& files, const std::vector<std::string>& arguments) {
@@ -205,4 +173,37 @@ RunOutcome run_checker_prepared(const std::string& directory, const std::string&
 std::string mask_error_location(const std::string& screen) {
   static const std::regex location("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   return std::regex_replace(screen, location, "Runtime error $1 at XXXX:XXXX.\r\n");
+}
+
+std::string error_report(int code) {
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "%03d", code);
+  return std::string("Runtime error ") + digits + " at XXXX:XXXX.\r\n";
+}
+
+Files with(Files files, const Files& more) {
+  for (const auto& [name, bytes] : more) files[name] = bytes;
+  return files;
+}
+
+Files without(Files files, const std::string& name) {
+  files.erase(name);
+  return files;
+}
+
+void expect_outcome(const RunOutcome& outcome, const std::string& screen, int status, const Files& after) {
+  EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(screen));
+  EXPECT_EQ(outcome.errors, "");
+  EXPECT_EQ(outcome.status, status);
+  EXPECT_EQ(outcome.files, after);
+}
+
+void PrintTo(const EndToEndCase& c, std::ostream* out) { *out << c.name; }
+
+void expect_outcome(const RunOutcome& outcome, const EndToEndCase& c) {
+  expect_outcome(outcome, c.screen, c.status, with(c.files, c.results));
+}
+
+void expect_run(const std::string& program, const EndToEndCase& c, const std::vector<std::string>& arguments) {
+  expect_outcome(run_checker(program, c.files, arguments), c);
 }

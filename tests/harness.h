@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ std::string program_path(const std::string& program);
 RunOutcome run_checker(const std::string& program, const Files& files,
                        const std::vector<std::string>& arguments = {"output", "3"});
 
-// The same in an existing directory, which is left in place.
+// The same in an existing directory, which is left in place. The checker
+// starts with only the standard descriptors open, as a harness's would.
 RunOutcome run_checker_in(const std::string& directory, const std::string& program,
                           const std::vector<std::string>& arguments = {"output", "3"});
 
@@ -59,3 +61,32 @@ RunOutcome run_checker_prepared(const std::string& directory, const std::string&
 // The screen with the location of a run-time error report ("at 1A2B:0040.")
 // replaced by "at XXXX:XXXX.", so that a case can state the rest exactly.
 std::string mask_error_location(const std::string& screen);
+
+// The run-time error report for `code`, its location masked as above.
+std::string error_report(int code);
+
+// `files` with `more` written over them, or with the file `name` gone.
+Files with(Files files, const Files& more);
+Files without(Files files, const std::string& name);
+
+// Expects the screen (error location masked), nothing on standard error, the
+// exit status, and exactly the files `after` in the directory.
+void expect_outcome(const RunOutcome& outcome, const std::string& screen, int status, const Files& after);
+
+// One run of an end-to-end table: the directory's files before the run, and
+// what the run must show and leave.
+struct EndToEndCase {
+  std::string name;
+  Files files;
+  std::string screen;  // exact bytes, a run-time error's location written XXXX:XXXX
+  int status;
+  Files results;  // files the run creates or changes; every other file stays as it was
+};
+
+// Keeps the case's name, not its bytes, in the listed test names.
+void PrintTo(const EndToEndCase& c, std::ostream* out);
+
+void expect_outcome(const RunOutcome& outcome, const EndToEndCase& c);
+
+// Runs `program` on the case's files and expects the case's outcome.
+void expect_run(const std::string& program, const EndToEndCase& c, const std::vector<std::string>& arguments);

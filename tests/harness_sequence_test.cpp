@@ -76,13 +76,7 @@ TEST_P(HarnessSequenceTest, EveryTestAddsOneLineToEachResultFile) {
     write_files(directory, files);
 
     const RunOutcome outcome = run_checker_in(directory, p.name, {p.output, std::to_string(test)});
-    EXPECT_EQ(visible(outcome.screen), visible(screen));
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.status, 0);
-    Files expected = files;
-    expected[s.sheet_name] = sheet;
-    expected[s.tally_name] = tally;
-    EXPECT_EQ(outcome.files, expected);
+    expect_outcome(outcome, screen, 0, with(files, {{s.sheet_name, sheet}, {s.tally_name, tally}}));
   }
   remove_directory(directory);
 }

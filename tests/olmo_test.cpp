@@ -1,34 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <regex>
 #include <string>
 
 #include "harness.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  Files files;
-  std::string screen;  // a run-time error's location is written ####:####
-  int status;
-  Files results;  // files the run creates or changes
-};
-
-// Keeps test listings to the case's name rather than its bytes.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
 const std::string header = "Problema OLMO\r\n";
 
-// The location of a run-time error report depends on the build, not on the case.
-std::string without_location(const std::string& screen) {
-  static const std::regex location(" at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  return std::regex_replace(screen, location, " at ####:####.\r\n");
-}
-
-Case graded(const char* name, const std::string& reference, const std::string& output, const std::string& message,
-            int points) {
+EndToEndCase graded(const char* name, const std::string& reference, const std::string& output,
+                    const std::string& message, int points) {
   const std::string line = "Test 3 " + message + " " + std::to_string(points) + " puncte\r\n";
   return {name,
           {{"olmo.ok", reference}, {"olmo.out", output}},
@@ -48,18 +29,9 @@ const std::string many = "xxxxx\r\nooooo\r\nxoxox\r\n";
 
 const std::string a255(255, 'a');
 
-class OlmoTest : public testing::TestWithParam<Case> {};
+class OlmoTest : public testing::TestWithParam<EndToEndCase> {};
 
-TEST_P(OlmoTest, GradesAsAHarnessSeesIt) {
-  const Case& c = GetParam();
-  const RunOutcome outcome = run_checker("olmo", c.files, {"olmo.out", "3"});
-  EXPECT_EQ(visible(without_location(outcome.screen)), visible(c.screen));
-  EXPECT_EQ(outcome.errors, "");
-  EXPECT_EQ(outcome.status, c.status);
-  Files expected = c.files;
-  for (const auto& [name, bytes] : c.results) expected[name] = bytes;
-  EXPECT_EQ(outcome.files, expected);
-}
+TEST_P(OlmoTest, GradesAsAHarnessSeesIt) { expect_run("olmo", GetParam(), {"olmo.out", "3"}); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, OlmoTest,
@@ -118,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     MissingFiles, OlmoTest,
-    testing::Values(Case{"output_missing",
-                         {{"olmo.ok", example}},
-                         "Test 3 Fisier de iesire absent 0 puncte\r\n",
-                         0,
-                         {{"borderou.rez", header + "Test 3 Fisier de iesire absent 0 puncte\r\n"},
-                          {"PUNCTAJ.TXT", "0 3\r\n"}}},
-                    Case{"reference_missing", {{"olmo.out", example}}, "Runtime error 002 at ####:####.\r\n", 2, {}}),
+    testing::Values(EndToEndCase{"output_missing",
+                                 {{"olmo.ok", example}},
+                                 "Test 3 Fisier de iesire absent 0 puncte\r\n",
+                                 0,
+                                 {{"borderou.rez", header + "Test 3 Fisier de iesire absent 0 puncte\r\n"},
+                                  {"PUNCTAJ.TXT", "0 3\r\n"}}},
+                    EndToEndCase{"reference_missing", {{"olmo.out", example}}, error_report(2), 2, {}}),
     CaseName());
 
 }  // namespace

@@ -31,26 +31,8 @@ class StartUpTest : public testing::TestWithParam<Case> {};
 
 TEST_P(StartUpTest, RunsAsAHarnessSeesIt) {
   const Case& c = GetParam();
-  const RunOutcome outcome = run_checker(c.program, c.files, c.arguments);
-  EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(c.screen));
-  EXPECT_EQ(outcome.errors, "");
-  EXPECT_EQ(outcome.status, c.status);
-  Files expected = c.files;
-  for (const auto& [name, bytes] : c.changed) expected[name] = bytes;
-  EXPECT_EQ(outcome.files, expected);
+  expect_outcome(run_checker(c.program, c.files, c.arguments), c.screen, c.status, with(c.files, c.changed));
 }
-
-Files with(Files files, const Files& more) {
-  for (const auto& [name, bytes] : more) files[name] = bytes;
-  return files;
-}
-
-Files without(Files files, const std::string& name) {
-  files.erase(name);
-  return files;
-}
-
-std::string error_report(const std::string& code) { return "Runtime error " + code + " at XXXX:XXXX.\r\n"; }
 
 // The cases every program must pass alike.
 std::vector<Case> cases_of_every_program() {
@@ -78,7 +60,7 @@ std::vector<Case> cases_of_every_program() {
                      p.name,
                      {p.output, "3"},
                      without(p.correct, p.reference),
-                     error_report("002"),
+                     error_report(2),
                      2,
                      {}});
 
@@ -87,7 +69,7 @@ std::vector<Case> cases_of_every_program() {
                      p.name,
                      {p.output, "3"},
                      with(without(p.correct, p.reference), results),
-                     error_report("002"),
+                     error_report(2),
                      2,
                      {}});
 
@@ -225,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
                                               "vilmak",
                                               {"vilmak.out", "3"},
                                               {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "17x\r\n"}},
-                                              error_report("106"),
+                                              error_report(106),
                                               106,
                                               {{"borderou.rez", "Problema VilmaK\r\n"}, {"PUNCTAJ.TXT", ""}}},
                                          Case{"unreadable_number_leaves_existing_files",
@@ -235,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
                                                {"vilmak.out", "17x\r\n"},
                                                {"borderou.rez", vilmak_sheet},
                                                {"PUNCTAJ.TXT", "10 1\r\n"}},
-                                              error_report("106"),
+                                              error_report(106),
                                               106,
                                               {}},
                                          Case{"end_mark_of_existing_file_is_cut_even_when_the_run_fails",
@@ -245,28 +227,28 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
                                                {"vilmak.out", "17x\r\n"},
                                                {"borderou.rez", vilmak_sheet + end_mark},
                                                {"PUNCTAJ.TXT", "10 1\r\n" + end_mark}},
-                                              error_report("106"),
+                                              error_report(106),
                                               106,
                                               {{"borderou.rez", vilmak_sheet}, {"PUNCTAJ.TXT", "10 1\r\n"}}},
                                          Case{"tavik_input_missing",
                                               "tavik",
                                               {"tavik.out", "3"},
                                               {{"Tavik.ok", "12 2\r\n"}, {"tavik.out", "12 3\r\n"}},
-                                              error_report("002"),
+                                              error_report(2),
                                               2,
                                               {{"borderou.rez", "Problema Tavik\r\n"}, {"PUNCTAJ.TXT", ""}}},
                                          Case{"zarpa_matrix_over_50",
                                               "zarpa",
                                               {"zarpa.out", "3"},
                                               {{"Zarpa.in", "51 2\r\n"}, {"Zarpa.ok", "1\r\n"}, {"zarpa.out", "1\r\n"}},
-                                              error_report("201"),
+                                              error_report(201),
                                               201,
                                               {{"borderou.rez", "Problema Zarpa\r\n"}, {"PUNCTAJ.TXT", ""}}},
                                          Case{"notice_then_error",
                                               "olmo",
                                               {"olmo.out"},
                                               {{"olmo.out", "ab\r\n"}},
-                                              "nr test\r\n" + error_report("002"),
+                                              "nr test\r\n" + error_report(2),
                                               2,
                                               {}}),
                          CaseName());

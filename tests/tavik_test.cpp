@@ -1,22 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "harness.h"
 
 namespace {
-
-struct Case {
-  const char* name;
-  Files files;
-  std::string screen;  // exact bytes, with the location of a run-time error report masked
-  int status;
-  Files results;  // the result files after the run, on top of the case's files
-};
-
-// Keeps the case's name, not its bytes, in the listed test names.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const std::string header = "Problema Tavik\r\n";
 
@@ -46,39 +36,21 @@ std::string diagnostics(int candidate_length, int expected_length, int given, in
 
 // A run that ends in a verdict for test 3: the screen shows `shown` and then
 // the verdict line, which the score sheet repeats; the tally gets its points.
-Case graded(const char* name, Files files, const std::string& shown, int points, const std::string& message) {
+EndToEndCase graded(const char* name, Files files, const std::string& shown, int points, const std::string& message) {
   const std::string line = "Test 3 " + message + " " + std::to_string(points) + " puncte\r\n";
   return {name, std::move(files), shown + line, 0,
           {{"borderou.rez", header + line}, {"PUNCTAJ.TXT", std::to_string(points) + " 3\r\n"}}};
 }
 
-std::string error_report(int code) {
-  char digits[4];
-  std::snprintf(digits, sizeof digits, "%03d", code);
-  return std::string("Runtime error ") + digits + " at XXXX:XXXX.\r\n";
-}
-
 // A run that ends in the run-time error report after the result files were
 // opened: they were created (the score sheet with its header) and got no line.
-Case failed(const char* name, Files files, int code) {
+EndToEndCase failed(const char* name, Files files, int code) {
   return {name, std::move(files), error_report(code), code, {{"borderou.rez", header}, {"PUNCTAJ.TXT", ""}}};
 }
 
-void expect_outcome(const RunOutcome& outcome, const Case& c) {
-  EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(c.screen));
-  EXPECT_EQ(outcome.errors, "");
-  EXPECT_EQ(outcome.status, c.status);
-  Files expected = c.files;
-  for (const auto& [name, bytes] : c.results) expected[name] = bytes;
-  EXPECT_EQ(outcome.files, expected);
-}
+class TavikTest : public testing::TestWithParam<EndToEndCase> {};
 
-class TavikTest : public testing::TestWithParam<Case> {};
-
-TEST_P(TavikTest, GradesAsAHarnessSeesIt) {
-  const Case& c = GetParam();
-  expect_outcome(run_checker("tavik", c.files, {"tavik.out", "3"}), c);
-}
+TEST_P(TavikTest, GradesAsAHarnessSeesIt) { expect_run("tavik", GetParam(), {"tavik.out", "3"}); }
 
 const std::string wrong_length = "Valoare gresita pentru minim acoperit de panouri:";
 const std::string above_given = "Valoare gresita pentru numar de panouri, mai mare decat posibilul:";
@@ -89,13 +61,13 @@ const std::string above_replace = "Numar de panouri incorect fata de numar de ta
 INSTANTIATE_TEST_SUITE_P(
     Messages, TavikTest,
     testing::Values(
-        Case{"correct",
-             with_output("12 3\r\n"),
-             "Lungime candidat: 12 Lungime corecta:12\r\n"
-             "Panouri date: 4 Panouri candidat: 3 Panouri sursa:2\r\n"
-             "Test 3 OK! 10 puncte\r\n",
-             0,
-             {{"borderou.rez", "Problema Tavik\r\nTest 3 OK! 10 puncte\r\n"}, {"PUNCTAJ.TXT", "10 3\r\n"}}},
+        EndToEndCase{"correct",
+                     with_output("12 3\r\n"),
+                     "Lungime candidat: 12 Lungime corecta:12\r\n"
+                     "Panouri date: 4 Panouri candidat: 3 Panouri sursa:2\r\n"
+                     "Test 3 OK! 10 puncte\r\n",
+                     0,
+                     {{"borderou.rez", "Problema Tavik\r\nTest 3 OK! 10 puncte\r\n"}, {"PUNCTAJ.TXT", "10 3\r\n"}}},
         graded("minimum_accepted", with_output("12 2\r\n"), diagnostics(12, 12, 4, 2, 2), 10, "OK!"),
         graded("zero_when_minimum_is_zero", with_reference("12 0\r\n", "12 0\r\n"), diagnostics(12, 12, 4, 0, 0),
                10, "OK!"),
@@ -173,7 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                     failed("output_length_not_a_number", with_output("12.0 3\r\n"), 106),
                     failed("output_panels_not_a_number", with_output("12 3x\r\n"), 106),
                     // The reference is opened before the result files.
-                    Case{"missing_reference", {{"Tavik.in", input}, {"tavik.out", "12 3\r\n"}}, error_report(2), 2, {}}),
+                    EndToEndCase{"missing_reference",
+                                 {{"Tavik.in", input}, {"tavik.out", "12 3\r\n"}},
+                                 error_report(2),
+                                 2,
+                                 {}}),
     CaseName());
 
 // A directory where the input file should be cannot be read: access denied.

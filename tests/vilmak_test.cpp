@@ -4,29 +4,9 @@
 
 namespace {
 
-struct Case {
-  const char* name;
-  Files files;
-  std::string screen;  // exact bytes, with the location of a run-time error report masked
-  int status;
-  Files results;  // the result files after the run, on top of the case's files
-};
+class VilmakTest : public testing::TestWithParam<EndToEndCase> {};
 
-// Keeps the case's name, not its bytes, in the listed test names.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
-class VilmakTest : public testing::TestWithParam<Case> {};
-
-TEST_P(VilmakTest, GradesAsAHarnessSeesIt) {
-  const Case& c = GetParam();
-  const RunOutcome outcome = run_checker("vilmak", c.files, {"vilmak.out", "3"});
-  EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(c.screen));
-  EXPECT_EQ(outcome.errors, "");
-  EXPECT_EQ(outcome.status, c.status);
-  Files expected = c.files;
-  for (const auto& [name, bytes] : c.results) expected[name] = bytes;
-  EXPECT_EQ(outcome.files, expected);
-}
+TEST_P(VilmakTest, GradesAsAHarnessSeesIt) { expect_run("vilmak", GetParam(), {"vilmak.out", "3"}); }
 
 const std::string header = "Problema VilmaK\r\n";
 const std::string wrong = "Valoare gresita pentru numar de dreptunghiuri";
@@ -36,29 +16,31 @@ Files answer(const std::string& reference, const std::string& output) {
 }
 
 // A run that ends in a verdict for test 3, on the screen, the score sheet and the tally.
-Case graded(const char* name, Files files, int points, const std::string& message) {
+EndToEndCase graded(const char* name, Files files, int points, const std::string& message) {
   const std::string line = "Test 3 " + message + " " + std::to_string(points) + " puncte\r\n";
   return {name, std::move(files), line, 0,
           {{"borderou.rez", header + line}, {"PUNCTAJ.TXT", std::to_string(points) + " 3\r\n"}}};
 }
 
 // A token that is not a number: the result files are opened, then get no line.
-Case not_a_number(const char* name, Files files) {
-  return {name, std::move(files), "Runtime error 106 at XXXX:XXXX.\r\n", 106,
-          {{"borderou.rez", header}, {"PUNCTAJ.TXT", ""}}};
+EndToEndCase not_a_number(const char* name, Files files) {
+  return {name, std::move(files), error_report(106), 106, {{"borderou.rez", header}, {"PUNCTAJ.TXT", ""}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VilmakTest,
     testing::Values(
-        Case{"correct", {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "17\r\n"}}, "Test 3 OK! 10 puncte\r\n", 0,
-             {{"borderou.rez", header + "Test 3 OK! 10 puncte\r\n"}, {"PUNCTAJ.TXT", "10 3\r\n"}}},
-        Case{"wrong",
-             {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "18\r\n"}},
-             "Test 3 Valoare gresita pentru numar de dreptunghiuri 0 puncte\r\n",
-             0,
-             {{"borderou.rez", header + "Test 3 Valoare gresita pentru numar de dreptunghiuri 0 puncte\r\n"},
-              {"PUNCTAJ.TXT", "0 3\r\n"}}}),
+        EndToEndCase{"correct",
+                     {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "17\r\n"}},
+                     "Test 3 OK! 10 puncte\r\n",
+                     0,
+                     {{"borderou.rez", header + "Test 3 OK! 10 puncte\r\n"}, {"PUNCTAJ.TXT", "10 3\r\n"}}},
+        EndToEndCase{"wrong",
+                     {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "18\r\n"}},
+                     "Test 3 Valoare gresita pentru numar de dreptunghiuri 0 puncte\r\n",
+                     0,
+                     {{"borderou.rez", header + "Test 3 Valoare gresita pentru numar de dreptunghiuri 0 puncte\r\n"},
+                      {"PUNCTAJ.TXT", "0 3\r\n"}}}),
     CaseName());
 
 // Only the first number of each file is read.
@@ -104,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     not_a_number("output_number_too_large", answer("17\r\n", "2147483648\r\n")),
                     not_a_number("reference_not_a_number", answer("17x\r\n", "17\r\n")),
                     // The reference is opened before the result files.
-                    Case{"missing_reference", {{"vilmak.out", "17\r\n"}}, "Runtime error 002 at XXXX:XXXX.\r\n", 2,
-                         {}}),
+                    EndToEndCase{"missing_reference", {{"vilmak.out", "17\r\n"}}, error_report(2), 2, {}}),
     CaseName());
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ostream>
-#include <regex>
 #include <string>
 #include <utility>
 
@@ -10,26 +7,9 @@
 
 namespace {
 
-struct Case {
-  const char* name;
-  Files files;
-  std::string screen;  // a run-time error's location is written ####:####
-  int status;
-  Files results;  // files the run creates or changes
-};
-
-// Keeps test listings to the case's name rather than its bytes.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
 const std::string header = "Problema Zarpa\r\n";
 
-// The location of a run-time error report depends on the build, not on the case.
-std::string without_location(const std::string& screen) {
-  static const std::regex location(" at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  return std::regex_replace(screen, location, " at ####:####.\r\n");
-}
-
-Case graded(const char* name, Files files, const std::string& message, int points) {
+EndToEndCase graded(const char* name, Files files, const std::string& message, int points) {
   const std::string line = "Test 3 " + message + " " + std::to_string(points) + " puncte\r\n";
   return {name, std::move(files), line, 0,
           {{"borderou.rez", header + line}, {"PUNCTAJ.TXT", std::to_string(points) + " 3\r\n"}}};
@@ -37,25 +17,13 @@ Case graded(const char* name, Files files, const std::string& message, int point
 
 // A run-time error after start-up: the result files exist by then,
 // the score sheet holding its header only.
-Case failed(const char* name, Files files, int code) {
-  char report[40];
-  std::snprintf(report, sizeof report, "Runtime error %03d at ####:####.\r\n", code);
-  return {name, std::move(files), report, code, {{"borderou.rez", header}, {"PUNCTAJ.TXT", ""}}};
+EndToEndCase failed(const char* name, Files files, int code) {
+  return {name, std::move(files), error_report(code), code, {{"borderou.rez", header}, {"PUNCTAJ.TXT", ""}}};
 }
 
 // The example: three columns, two rows, the values 1 to 6.
 Files example(const std::string& output) {
   return {{"Zarpa.in", "3 2\r\n"}, {"Zarpa.ok", "1 2 3\r\n4 5 6\r\n"}, {"zarpa.out", output}};
-}
-
-Files with(Files files, const std::string& name, const std::string& bytes) {
-  files[name] = bytes;
-  return files;
-}
-
-Files without(Files files, const std::string& name) {
-  files.erase(name);
-  return files;
 }
 
 // A square matrix of `size` rows holding 1, 2, 3, ... in row order, one row per line.
@@ -80,25 +48,16 @@ const std::string difference = "Valoare incorecta pe linia ";
 const std::string lines = "Numar de linii incorecte pentru matrice:";
 const std::string columns = "Numar de coloane incorecte pentru matrice:";
 
-class ZarpaTest : public testing::TestWithParam<Case> {};
+class ZarpaTest : public testing::TestWithParam<EndToEndCase> {};
 
-TEST_P(ZarpaTest, GradesAsAHarnessSeesIt) {
-  const Case& c = GetParam();
-  const RunOutcome outcome = run_checker("zarpa", c.files, {"zarpa.out", "3"});
-  EXPECT_EQ(visible(without_location(outcome.screen)), visible(c.screen));
-  EXPECT_EQ(outcome.errors, "");
-  EXPECT_EQ(outcome.status, c.status);
-  Files expected = c.files;
-  for (const auto& [name, bytes] : c.results) expected[name] = bytes;
-  EXPECT_EQ(outcome.files, expected);
-}
+TEST_P(ZarpaTest, GradesAsAHarnessSeesIt) { expect_run("zarpa", GetParam(), {"zarpa.out", "3"}); }
 
 INSTANTIATE_TEST_SUITE_P(
     Walk, ZarpaTest,
     testing::Values(
         graded("correct", example("1 2 3\r\n4 5 6\r\n"), "OK!", 10),
         graded("reference_layout_does_not_matter",
-               with(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok", "1\r\n2 3 4\r\n\r\n   5\r\n6"), "OK!", 10),
+               with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1\r\n2 3 4\r\n\r\n   5\r\n6"}}), "OK!", 10),
         graded("last_line_without_line_end", example("1 2 3\r\n4 5 6"), "OK!", 10),
         // The message ends with a space, so two spaces stand before the points.
         graded("differing_value", example("1 2 3\r\n4 9 6\r\n"), difference + "2 coloana 2 : ", 0),
@@ -113,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         graded("blank_output", example("  \r\n\r\n\t"), lines, 0),
         graded("nothing_read_after_the_end_mark", example("1 2 3\r\n4 5 6\r\n\x1A" "7 8 9\r\n"), "OK!", 10),
         graded("reference_longer_than_the_matrix",
-               with(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok", "1 2 3\r\n4 5 6\r\n7\r\n"),
+               with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 5 6\r\n7\r\n"}}),
                "Fisier de iesire prea scurt: ", 0),
         // LF is a blank byte inside a line, not a line end.
         graded("lines_ended_by_lf_alone_read_as_one", example("1 2 3\n4 5 6\n"), difference + "1 coloana 4 : ", 0)),
@@ -127,13 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         graded("output_and_input_missing", without(without(example(""), "zarpa.out"), "Zarpa.in"),
                "Fisier de iesire absent", 0),
         failed("input_missing", without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in"), 2),
-        Case{"reference_missing",
-             without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok"),
-             "Runtime error 002 at ####:####.\r\n",
-             2,
-             {}},
-        failed("input_not_a_number", with(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in", "3 two\r\n"), 106),
-        failed("reference_not_a_number", with(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok", "1 2 3\r\n4 five 6\r\n"),
+        EndToEndCase{"reference_missing", without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok"), error_report(2), 2, {}},
+        failed("input_not_a_number", with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "3 two\r\n"}}), 106),
+        failed("reference_not_a_number", with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 five 6\r\n"}}),
                106),
         failed("output_not_a_number", example("1 2 3\r\n4 5 six\r\n"), 106)),
     CaseName());
@@ -153,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The sizes are checked before the reference is read.
         failed("fifty_one_rows", {{"Zarpa.in", "50 51\r\n"}, {"Zarpa.ok", "x"}, {"zarpa.out", square(50)}}, 201),
         graded("sizes_keep_their_low_16_bits",
-               with(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in", "65539 65538\r\n"), "OK!", 10),
-        failed("size_of_51_after_16_bits", with(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in", "65587 2\r\n"), 201),
+               with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "65539 65538\r\n"}}), "OK!", 10),
+        failed("size_of_51_after_16_bits", with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "65587 2\r\n"}}), 201),
         graded("negative_column_count_leaves_no_cell",
-               with(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in", "-1 2\r\n"), difference + "1 coloana 1 : ", 0),
+               with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "-1 2\r\n"}}), difference + "1 coloana 1 : ", 0),
         graded("value_beyond_the_declared_columns", example("1 2 3 0\r\n4 5 6\r\n"), difference + "1 coloana 4 : ", 0),
         graded("value_on_a_line_beyond_the_declared_rows", example("1 2 3\r\n4 5 6\r\n0\r\n"),
                difference + "3 coloana 1 : ", 0),

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// Scans over buffered bytes eight at a time, so that skipping a long run of
+// Scans over buffered bytes a block at a time, so that skipping a long run of
 // blanks or a long line costs little more than reading it.
 
 namespace byte_scan {
@@ -26,18 +27,43 @@ inline uint64_t has_byte(uint64_t word, unsigned char byte) { return has_zero(wo
 // Nonzero when some byte of the word is above 0x20.
 inline uint64_t has_above_space(uint64_t word) { return ((word + ones * (127 - 0x20)) | word) & highs; }
 
-}  // namespace byte_scan
+// The block of a blank scan: at this size the compiler's vector code for
+// block_has_stop ran fastest (bench/run.sh).
+inline constexpr std::size_t block_size = 256;
 
-// The first byte of [p, end) that is not a blank byte (0x00 to 0x20 except
-// 0x1A); when `keep_cr`, a CR stops the scan too.
-inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsigned char* end, bool keep_cr) {
-  using namespace byte_scan;
+// True when a byte of the block stops a blank scan. A plain loop over a fixed
+// block, so that the compiler can do it with vector compares.
+template <bool keep_cr>
+inline bool block_has_stop(const unsigned char* p) {
+  // The end mark (and CR) count as 0xFF, so one maximum tells all.
+  unsigned char largest = 0;
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const unsigned char c = p[i];
+    const unsigned char special = (c == 0x1A || (keep_cr && c == 0x0D)) ? 0xFF : 0;
+    const unsigned char weight = c | special;
+    largest = weight > largest ? weight : largest;
+  }
+  return largest > 0x20;
+}
+
+template <bool keep_cr>
+inline const unsigned char* skip_blank_blocks(const unsigned char* p, const unsigned char* end) {
+  while (static_cast<std::size_t>(end - p) >= block_size && !block_has_stop<keep_cr>(p)) p += block_size;
   while (end - p >= 8) {
     const uint64_t word = load(p);
     const uint64_t stop = has_above_space(word) | has_byte(word, 0x1A) | (keep_cr ? has_byte(word, 0x0D) : 0);
     if (stop != 0) break;
     p += 8;
   }
+  return p;
+}
+
+}  // namespace byte_scan
+
+// The first byte of [p, end) that is not a blank byte (0x00 to 0x20 except
+// 0x1A); when `keep_cr`, a CR stops the scan too.
+inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsigned char* end, bool keep_cr) {
+  p = keep_cr ? byte_scan::skip_blank_blocks<true>(p, end) : byte_scan::skip_blank_blocks<false>(p, end);
   for (; p < end; ++p) {
     const unsigned char c = *p;
     if (c > 0x20 || c == 0x1A || (keep_cr && c == 0x0D)) break;

@@ -224,6 +224,64 @@ INSTANTIATE_TEST_SUITE_P(Tables, ReadingTest, testing::Combine(testing::ValuesIn
                                   (capacity == default_buffer_capacity ? "default" : std::to_string(capacity));
                          });
 
+// --- Long blank runs -----------------------------------------------------------
+
+// The blank scan takes whole blocks at a time: a stop byte anywhere in a long
+// run, near a block's or a buffer's edge, must stop it at that very byte.
+struct StopCase {
+  const char* name;
+  char stop;
+  bool keep_cr;  // scan with seek_eoln, which stops at CR
+  bool at_end;   // what the end test gives at the stop
+  const char* line;  // what read_line(file, 2) then gives: nothing at a CR or the end mark
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class LongBlankRunTest : public testing::TestWithParam<StopCase> {};
+
+// Every blank byte but CR (for seek_eoln) and the end mark, in turn.
+std::string blank_run(std::size_t length, bool keep_cr) {
+  std::string run;
+  unsigned char next = 0;
+  while (run.size() < length) {
+    const bool usable = next != 0x1A && !(keep_cr && next == 0x0D);
+    if (usable) run += static_cast<char>(next);
+    next = static_cast<unsigned char>(next == 0x20 ? 0 : next + 1);
+  }
+  return run;
+}
+
+TEST_P(LongBlankRunTest, StopsAtTheStopByte) {
+  const StopCase& c = GetParam();
+  const std::string directory = make_temporary_directory();
+  io_result();
+  for (const std::size_t capacity : {std::size_t{300}, default_buffer_capacity}) {
+    for (const std::size_t offset : {0, 1, 255, 256, 257, 511, 512, 700, 1023, 1100}) {
+      const std::string bytes = blank_run(offset, c.keep_cr) + c.stop + "9" + blank_run(600, c.keep_cr);
+      write_files(directory, {{"case.in", bytes}});
+      TextFile file(capacity);
+      assign(file, directory + "/case.in");
+      open_read(file);
+      ASSERT_EQ(io_result(), 0);
+      const bool at_end = c.keep_cr ? seek_eoln(file) : seek_eof(file);
+      EXPECT_EQ(at_end, c.at_end) << "offset " << offset << ", capacity " << capacity;
+      EXPECT_EQ(read_line(file, 2), c.line) << "offset " << offset << ", capacity " << capacity;
+      EXPECT_EQ(io_result(), 0);
+    }
+  }
+  remove_directory(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, LongBlankRunTest,
+                         testing::Values(StopCase{"end_mark", '\x1A', false, true, ""},
+                                         StopCase{"end_mark_for_seek_eoln", '\x1A', true, true, ""},
+                                         StopCase{"cr_for_seek_eoln", '\r', true, true, ""},
+                                         StopCase{"first_non_blank", '!', false, false, "!9"},
+                                         StopCase{"high_byte", '\xFF', false, false, "\xFF" "9"},
+                                         StopCase{"high_byte_for_seek_eoln", '\x80', true, false, "\x80" "9"}),
+                         CaseName());
+
 // --- A file not open for reading ----------------------------------------------
 
 TEST(NotOpenForReading, EveryReadSets104AndGivesItsEmptyResult) {

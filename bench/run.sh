@@ -1,0 +1,147 @@
+#!/bin/bash
+# Times each program on huge hostile outputs beside `cat` of the same file, and
+# on a small correct test beside /bin/true, and measures its peak resident
+# memory, dynamically and statically linked. Prints a Markdown table.
+#   bash bench/run.sh [RUNS]      (default 10 timed runs per command)
+# BUILD_DIR (default build-bench) is where the programs are built, with a
+# static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
+# already built instead. TMPDIR holds the generated files (about 3.3 GiB),
+# which are removed at the end. Exits 1 when a bar is not met: a huge case at
+# most 1.5 times `cat` of its file, peak resident memory under 4 MiB.
+set -euo pipefail
+runs=${1:-10}
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BUILD_DIR:-$root/build-bench}
+gib=$((1024 * 1024 * 1024))
+mib=$((1024 * 1024))
+
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+if [ -z "${BENCH_BIN:-}" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake -S . -B "$build-static" -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF -DCHECKERS_STATIC=ON >/dev/null
+  cmake --build "$build-static" -j "$(nproc)" >/dev/null
+fi
+bin=${BENCH_BIN:-$build/bin}
+static_bin=${BENCH_STATIC_BIN:-$build-static/bin}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/checker-bench-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+free_kib=$(df -Pk "$scratch" | awk 'NR == 2 { print $4 }')
+if [ "$free_kib" -lt $((4 * 1024 * 1024)) ]; then
+  echo "bench: need 4 GiB free in $scratch" >&2
+  exit 1
+fi
+
+# `count` bytes of one 64-byte line repeated, the line being `text` then LF.
+repeat_line() {
+  local text=$1 count=$2
+  { yes "$text" || true; } | head -c "$count"
+}
+
+# Every case's files in one directory, as a harness leaves them: the names differ.
+cd "$scratch"
+printf '17\r\n' >Vilmak.ok
+printf '5 3 4\r\n' >Tavik.in
+printf '12 2\r\n' >Tavik.ok
+printf '3 2\r\n' >Zarpa.in
+printf '1 2 3\r\n4 5 6\r\n' >Zarpa.ok
+letters=$(printf '%255s' '' | tr ' ' a)
+printf '%szzz\r\n' "$letters" >olmo.ok
+
+mkdir small
+cp Vilmak.ok Tavik.in Tavik.ok Zarpa.in Zarpa.ok olmo.ok small/
+printf '17\r\n' >small/vilmak.out
+printf '12 2\r\n' >small/tavik.out
+printf '1 2 3\r\n4 5 6\r\n' >small/zarpa.out
+printf '%s\r\n' "$letters" >small/olmo.out
+
+echo "generating the huge outputs in $scratch ..." >&2
+{ repeat_line "$(printf '%62s\r' '')" $gib; printf '17\r\n'; } >vilmak.out
+{ repeat_line "$(printf ' \t%.0s' {1..30}) "$'\r' $gib; printf '12 2\r\n'; } >tavik.out
+{ printf '1 2 3\r\n4 5 6\r\n'; repeat_line $'\r' $gib; } >zarpa.out
+{ head -c $((256 * mib)) /dev/zero | tr '\0' a; printf '\r\n'; } >olmo.out
+
+# The verdict line a case must give, so that a fast wrong answer is not timed.
+expect_ok() {
+  local program=$1 screen status=0
+  screen=$("$bin/$program" output 3) || status=$?
+  if [ "$status" -ne 0 ] || [[ "$screen" != *"Test 3 OK! 10 puncte"* ]]; then
+    echo "bench: $program did not accept its case (status $status): $screen" >&2
+    exit 1
+  fi
+}
+
+# Peak resident memory in KiB, the largest of three runs.
+peak_kib() {
+  local program=$1 peak=0 value
+  for _ in 1 2 3; do
+    value=$( { /usr/bin/time -f '%M' "$program" output 3 >/dev/null; } 2>&1 | tail -1)
+    [ "$value" -gt "$peak" ] && peak=$value
+  done
+  echo "$peak"
+}
+
+# hyperfine, its warnings kept aside and shown only when it fails.
+timed() {
+  hyperfine -N --style none "$@" >/dev/null 2>"$scratch/hyperfine.err" || { cat "$scratch/hyperfine.err" >&2; exit 1; }
+}
+
+# Median seconds of each command of a hyperfine CSV export, in order.
+medians() { awk -F, 'NR > 1 { print $4 }' "$1"; }
+
+failed=0
+echo
+echo "| case | program median | cat median | ratio | peak RSS dynamic | peak RSS static | bars |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | --- |"
+for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
+             "tavik:1 GiB of blanks, then the two numbers" \
+             "zarpa:the matrix, then 1 GiB of blank lines" \
+             "olmo:one 256 MiB line"; do
+  program=${entry%%:*}
+  label=${entry#*:}
+  expect_ok "$program"
+  cat "$program.out" >/dev/null
+  timed --warmup 1 --runs "$runs" --export-csv "$program.csv" "$bin/$program output 3" "cat $program.out"
+  { read -r program_s; read -r cat_s; } < <(medians "$program.csv")
+  rss=$(peak_kib "$bin/$program")
+  static_rss=$(peak_kib "$static_bin/$program")
+  verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" \
+    'BEGIN { ok = p <= 1.5 * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
+  [ "$verdict" = met ] || failed=1
+  awk -v l="$program: $label" -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
+    'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", l, p * 1000, c * 1000, p / c, r, s, v }'
+done
+
+cd small
+commands=(/bin/true)
+for program in vilmak tavik zarpa olmo; do
+  expect_ok "$program"
+  commands+=("$bin/$program output 3" "$static_bin/$program output 3")
+done
+timed --warmup 20 --runs $((runs * 30)) --export-csv startup.csv "${commands[@]}"
+mapfile -t start_s < <(medians startup.csv)
+echo
+echo "| start-up, small correct test | median | ratio to /bin/true |"
+echo "| --- | ---: | ---: |"
+awk -v t="${start_s[0]}" 'BEGIN { printf "| /bin/true | %.2f ms | 1.00 |\n", t * 1000 }'
+index=1
+for program in vilmak tavik zarpa olmo; do
+  for kind in dynamic static; do
+    awk -v l="$program ($kind)" -v m="${start_s[$index]}" -v t="${start_s[0]}" \
+      'BEGIN { printf "| %s | %.2f ms | %.2f |\n", l, m * 1000, m / t }'
+    index=$((index + 1))
+  done
+done
+
+echo
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $runs runs per command"
+exit "$failed"

@@ -1,0 +1,331 @@
+// Drives the five reading operations over arbitrary file bytes and compares
+// each step with a plain byte-by-byte model of the reading rules, at many
+// buffer capacities. A violated property traps.
+//
+// Input layout:
+//   byte 0, 1   buffer capacity: the default when byte 0 has its top bit set,
+//               otherwise 1 to 300
+//   byte 2      number k of script bytes (0 to 47)
+//   k bytes     the script: byte % 6 picks the operation (read_int, read_line,
+//               skip_line, seek_eof, seek_eoln, io_result), byte / 6 picks the
+//               line maximum of read_line
+//   the rest    the file
+// The script runs once, then again and again until the file is used up or a
+// whole pass moves nothing, so that every reading loop a check could build
+// from these operations is seen to end.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "io_status.h"
+#include "process_exit.h"
+#include "reading.h"
+#include "text_file.h"
+
+#define REQUIRE(condition)            \
+  do {                                \
+    if (!(condition)) __builtin_trap(); \
+  } while (false)
+
+// Reading never ends the process.
+void exit_process(int) { __builtin_trap(); }
+
+namespace {
+
+// ---- The reference rules, written out byte by byte -------------------------
+
+bool model_blank(unsigned char c) { return c <= 0x20 && c != 0x1A; }
+
+// The number syntax, as a separate formulation: the significant digits (after
+// leading zeros) decide the bound, not a running test inside the loop.
+ParsedNumber reference_parse(std::string_view token) {
+  const ParsedNumber fail{0, false};
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+  if (i == token.size()) return fail;  // empty, or a sign alone
+  if (token[i] == '$') {
+    ++i;
+    if (i == token.size()) return fail;
+    std::string significant;
+    for (std::size_t j = i; j < token.size(); ++j) {
+      const char c = token[j];
+      const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      if (!digit) return fail;
+      if (significant.empty() && c == '0') continue;
+      significant += c;
+    }
+    // Eight significant digits fill 32 bits; a ninth shifts a one bit out.
+    if (significant.size() > 8) return fail;
+    uint32_t pattern = significant.empty() ? 0 : static_cast<uint32_t>(std::strtoul(significant.c_str(), nullptr, 16));
+    if (negative) pattern = ~pattern + 1;
+    int32_t value;
+    std::memcpy(&value, &pattern, sizeof value);
+    return {value, true};
+  }
+  std::string significant;
+  for (std::size_t j = i; j < token.size(); ++j) {
+    const char c = token[j];
+    if (c < '0' || c > '9') return fail;
+    if (significant.empty() && c == '0') continue;
+    significant += c;
+  }
+  // Any ten-digit prefix is at least 268435456, so an eleventh digit fails;
+  // a tenth digit needs the first nine below 268435456.
+  if (significant.size() > 10) return fail;
+  if (significant.size() == 10 && std::stoll(significant.substr(0, 9)) >= 268435456) return fail;
+  long long magnitude = significant.empty() ? 0 : std::stoll(significant);
+  const long long value = negative ? -magnitude : magnitude;
+  if (value < -2147483648LL || value > 2147483647LL) return fail;
+  return {static_cast<int32_t>(value), true};
+}
+
+struct Model {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t pos = 0;
+  int16_t status = 0;
+
+  bool at_end() const { return pos == size || data[pos] == 0x1A; }
+
+  void skip(bool keep_cr) {
+    while (pos < size && model_blank(data[pos]) && !(keep_cr && data[pos] == 0x0D)) ++pos;
+  }
+
+  int32_t read_int() {
+    if (status != 0) return 0;
+    skip(false);
+    if (at_end()) return 0;
+    const std::size_t start = pos;
+    while (pos < size && pos - start < 32 && !model_blank(data[pos]) && data[pos] != 0x1A) ++pos;
+    const ParsedNumber number =
+        reference_parse(std::string_view(reinterpret_cast<const char*>(data + start), pos - start));
+    if (!number.ok) {
+      status = 106;
+      return 0;
+    }
+    return number.value;
+  }
+
+  std::string read_line(std::size_t max) {
+    std::string line;
+    if (status != 0) return line;
+    if (max > 255) max = 255;
+    while (line.size() < max && pos < size && data[pos] != 0x0D && data[pos] != 0x1A) {
+      line += static_cast<char>(data[pos++]);
+    }
+    return line;
+  }
+
+  void skip_line() {
+    if (status != 0) return;
+    while (pos < size && data[pos] != 0x0D && data[pos] != 0x1A) ++pos;
+    if (pos < size && data[pos] == 0x0D) {
+      ++pos;
+      if (pos < size && data[pos] == 0x0A) ++pos;
+    }
+  }
+
+  bool seek_eof() {
+    if (status != 0) return true;
+    skip(false);
+    return at_end();
+  }
+
+  bool seek_eoln() {
+    if (status != 0) return true;
+    skip(true);
+    return at_end() || data[pos] == 0x0D;
+  }
+};
+
+// ---- The file under test ---------------------------------------------------
+
+std::string directory;
+std::string path;
+
+int16_t peek_status() {
+  const int16_t code = io_result();
+  set_io_status(code);
+  return code;
+}
+
+// The byte offset of the next unread byte of `file`, whose descriptor is `fd`.
+std::size_t position_of(const TextFile& file, int fd) {
+  const off_t read_so_far = lseek(fd, 0, SEEK_CUR);
+  REQUIRE(read_so_far >= 0);
+  const auto buffered = static_cast<off_t>(file.end_unread() - file.begin_unread());
+  REQUIRE(buffered >= 0 && buffered <= read_so_far);
+  return static_cast<std::size_t>(read_so_far - buffered);
+}
+
+constexpr std::size_t line_maxima[] = {255, 255, 0, 1, 2, 31, 32, 33, 127, 128, 129, 254, 256, 1000, SIZE_MAX};
+
+void cleanup() {
+  if (!path.empty()) unlink(path.c_str());
+  if (!directory.empty()) rmdir(directory.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/reading-fuzz-XXXXXX";
+  REQUIRE(mkdtemp(pattern) != nullptr);
+  directory = pattern;
+  path = directory + "/f";
+  REQUIRE(path.size() <= max_name_length);
+  atexit(cleanup);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::size_t capacity =
+      (data[0] & 0x80) != 0 ? default_buffer_capacity : 1 + ((data[0] << 8) | data[1]) % 300;
+  const std::size_t script_length = std::min<std::size_t>(data[2] % 48, size - 3);
+  const uint8_t* script = data + 3;
+  const uint8_t* bytes = script + script_length;
+  const std::size_t length = size - 3 - script_length;
+
+  // The number syntax on every short prefix of the file, blanks and all.
+  for (std::size_t n = 0; n <= std::min<std::size_t>(length, 40); ++n) {
+    const std::string_view token(reinterpret_cast<const char*>(bytes), n);
+    const ParsedNumber got = parse_number(token);
+    const ParsedNumber want = reference_parse(token);
+    REQUIRE(got.ok == want.ok);
+    REQUIRE(!got.ok || got.value == want.value);
+  }
+
+  {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    REQUIRE(fd >= 0);
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t wrote = write(fd, bytes + done, length - done);
+      REQUIRE(wrote > 0);
+      done += static_cast<std::size_t>(wrote);
+    }
+    close(fd);
+  }
+
+  io_result();
+  // The file gets the lowest free descriptor, which this probe finds first.
+  const int probe = open("/dev/null", O_RDONLY);
+  REQUIRE(probe >= 0);
+  close(probe);
+
+  TextFile file(capacity);
+  assign(file, path);
+  open_read(file);
+  REQUIRE(io_result() == 0);
+  REQUIRE(file.mode() == FileMode::reading);
+  {
+    struct stat opened{}, named{};
+    REQUIRE(fstat(probe, &opened) == 0 && stat(path.c_str(), &named) == 0);
+    REQUIRE(opened.st_ino == named.st_ino && opened.st_dev == named.st_dev);
+  }
+
+  Model model{bytes, length};
+  const std::size_t op_limit = script_length == 0 ? 0 : 4096;
+  std::size_t pass_start_pos = 0;
+  bool pass_reset = false;
+  for (std::size_t step = 0; step < op_limit; ++step) {
+    const std::size_t index = step % script_length;
+    if (index == 0 && step > 0) {
+      // A whole pass that moved nothing and cleared no status: the loop would spin.
+      if (model.pos == pass_start_pos && !pass_reset) break;
+      if (model.pos == length) break;
+      pass_start_pos = model.pos;
+      pass_reset = false;
+    }
+    const uint8_t op = script[index];
+    const std::size_t before = position_of(file, probe);
+    REQUIRE(before == model.pos);
+    const bool pending = model.status != 0;
+    const bool was_at_end = model.pos == length || bytes[model.pos] == 0x1A;
+
+    switch (op % 6) {
+      case 0: {
+        std::size_t first = model.pos;
+        while (first < length && model_blank(bytes[first])) ++first;
+        const int32_t got = read_int(file);
+        const int32_t want = model.read_int();
+        REQUIRE(got == want);
+        const std::size_t after = position_of(file, probe);
+        if (pending) {
+          REQUIRE(after == before);
+        } else if (first < length && bytes[first] != 0x1A) {
+          // A non-blank byte is always taken, and never more than 32 of them.
+          REQUIRE(after > first && after - first <= 32);
+        } else {
+          REQUIRE(got == 0);
+        }
+        break;
+      }
+      case 1: {
+        const std::size_t max = line_maxima[(op / 6) % (sizeof line_maxima / sizeof line_maxima[0])];
+        const std::string got = read_line(file, max);
+        const std::string want = model.read_line(max);
+        REQUIRE(got == want);
+        REQUIRE(got.size() <= std::min<std::size_t>(max, 255));
+        REQUIRE(position_of(file, probe) == before + got.size());
+        break;
+      }
+      case 2: {
+        skip_line(file);
+        model.skip_line();
+        // Moves unless held by a pending status, the end mark or the physical end.
+        if (!pending && !was_at_end) REQUIRE(model.pos > before);
+        break;
+      }
+      case 3: {
+        const bool got = seek_eof(file);
+        REQUIRE(got == model.seek_eof());
+        // False only in front of a non-blank byte, which the next read_int takes.
+        if (!got) REQUIRE(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
+        break;
+      }
+      case 4: {
+        const bool got = seek_eoln(file);
+        REQUIRE(got == model.seek_eoln());
+        if (!got) REQUIRE(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
+        break;
+      }
+      case 5: {
+        REQUIRE(io_result() == model.status);
+        model.status = 0;
+        pass_reset = pending;
+        break;
+      }
+    }
+    REQUIRE(position_of(file, probe) == model.pos);
+    REQUIRE(peek_status() == model.status);
+    REQUIRE(model.pos <= length);
+    if (pending) REQUIRE(model.pos == before);
+  }
+
+  // What is left unread is exactly the rest of the file.
+  io_result();
+  std::size_t rest = model.pos;
+  while (file.available()) {
+    const std::size_t count = static_cast<std::size_t>(file.end_unread() - file.begin_unread());
+    REQUIRE(count > 0 && rest + count <= length);
+    REQUIRE(std::memcmp(file.begin_unread(), bytes + rest, count) == 0);
+    rest += count;
+    file.consume(count);
+  }
+  REQUIRE(rest == length);
+  REQUIRE(io_result() == 0);
+  return 0;
+}

@@ -1,0 +1,67 @@
+#!/bin/bash
+# Builds the fuzz targets and runs each of them for SECONDS seconds, all at
+# once, starting from the seeds in fuzz/corpus/<target>/. Exits non-zero when a
+# target finds a crash, a sanitizer report or a broken property; the input that
+# did it is kept in build-fuzz/artifacts/<target>/.
+#   bash fuzz/run.sh [SECONDS]     (default 60)
+# BUILD_DIR and JOBS may be set in the environment.
+set -euo pipefail
+seconds=${1:-60}
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BUILD_DIR:-$root/build-fuzz}
+targets=(reading vilmak tavik zarpa olmo)
+
+# A clang whose C++ library headers give std::source_location (16 or later),
+# with its libFuzzer runtime.
+find_clang() {
+  local version
+  for version in 19 18 17 16; do
+    if command -v "clang++-$version" >/dev/null; then
+      local resource
+      resource=$("clang++-$version" -print-resource-dir)
+      if find "$resource/lib" -name 'libclang_rt.fuzzer-*.a' 2>/dev/null | grep -q .; then
+        echo "clang++-$version"
+        return 0
+      fi
+    fi
+  done
+  return 1
+}
+
+if ! compiler=$(find_clang); then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y clang-16 libclang-rt-16-dev
+  compiler=$(find_clang)
+fi
+command -v cmake >/dev/null || { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y cmake make; }
+
+cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
+
+pids=()
+for target in "${targets[@]}"; do
+  corpus=$build/corpus/$target
+  artifacts=$build/artifacts/$target
+  mkdir -p "$corpus" "$artifacts"
+  # New inputs go to the scratch corpus; the committed seeds are only read.
+  "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -dict="$root/fuzz/tokens.dict" -artifact_prefix="$artifacts/" \
+    "$corpus" "$root/fuzz/corpus/$target" >"$build/$target.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$target.log" | grep -o '[0-9]*$' || true)
+    coverage=$(grep -o 'cov: [0-9]*' "$build/$target.log" | tail -1 || true)
+    echo "fuzz $target: no finding in ${seconds}s (${runs:-?} runs, ${coverage:-cov: ?})"
+  else
+    failed=1
+    echo "fuzz $target: FINDING (log $build/$target.log)" >&2
+    grep -E 'ERROR|SUMMARY|Test unit written|artifact' "$build/$target.log" >&2 || tail -40 "$build/$target.log" >&2
+  fi
+done
+exit "$failed"

@@ -16,6 +16,12 @@ inline int32_t guarded_read_int(TextFile& file, std::source_location where = std
   return value;
 }
 
+inline int16_t guarded_read_int16(TextFile& file, std::source_location where = std::source_location::current()) {
+  const int16_t value = read_int16(file);
+  check_io(where);
+  return value;
+}
+
 inline bool guarded_seek_eof(TextFile& file, std::source_location where = std::source_location::current()) {
   const bool at_end = seek_eof(file);
   check_io(where);

@@ -31,6 +31,9 @@ inline bool is_blank(unsigned char c) { return c <= 0x20 && !is_end_mark(c); }
 // sets 106 and gives 0.
 int32_t read_int(TextFile& file);
 
+// read_int for a 16-bit value: the low 16 bits of the number, as two's complement.
+inline int16_t read_int16(TextFile& file) { return static_cast<int16_t>(read_int(file)); }
+
 // The rest of the current line up to, not including, the next CR or end mark,
 // at most `max` bytes (never more than 255). Nothing beyond is consumed.
 std::string read_line(TextFile& file, std::size_t max);

@@ -8,19 +8,33 @@ namespace {
 int16_t replace_count = 0;
 int16_t panels_given = 0;
 
-// Values keep the low 16 bits of what is read.
-int16_t read_int16(TextFile& file) { return static_cast<int16_t>(read_int(file)); }
-
 // Guarded, so that broken test data ends in a run-time error report instead
 // of a verdict against the contestant.
 void read_tavik_input(TestRun& run) {
   guarded_open_read(run.input, "Tavik.in");
-  guarded_read_int(run.input);
-  replace_count = static_cast<int16_t>(guarded_read_int(run.input));
-  panels_given = static_cast<int16_t>(guarded_read_int(run.input));
+  guarded_read_int16(run.input);
+  replace_count = guarded_read_int16(run.input);
+  panels_given = guarded_read_int16(run.input);
   guarded_skip_line(run.input);
   close(run.input);
   check_io();
+}
+
+// Two lines for the screen only, never for the result files.
+void show_compared_values(int16_t candidate_length, int16_t expected_length, int16_t candidate_panels,
+                          int16_t minimal_panels) {
+  write_str(screen(), "Lungime candidat: ");
+  write_int(screen(), candidate_length);
+  write_str(screen(), " Lungime corecta:");
+  write_int(screen(), expected_length);
+  write_line_end(screen());
+  write_str(screen(), "Panouri date: ");
+  write_int(screen(), panels_given);
+  write_str(screen(), " Panouri candidat: ");
+  write_int(screen(), candidate_panels);
+  write_str(screen(), " Panouri sursa:");
+  write_int(screen(), minimal_panels);
+  write_line_end(screen());
 }
 
 }  // namespace
@@ -41,18 +55,7 @@ void check_tavik(TestRun& run) {
   const int16_t candidate_length = read_int16(run.output);
   const int16_t candidate_panels = read_int16(run.output);
 
-  write_str(screen(), "Lungime candidat: ");
-  write_int(screen(), candidate_length);
-  write_str(screen(), " Lungime corecta:");
-  write_int(screen(), expected_length);
-  write_line_end(screen());
-  write_str(screen(), "Panouri date: ");
-  write_int(screen(), panels_given);
-  write_str(screen(), " Panouri candidat: ");
-  write_int(screen(), candidate_panels);
-  write_str(screen(), " Panouri sursa:");
-  write_int(screen(), minimal_panels);
-  write_line_end(screen());
+  show_compared_values(candidate_length, expected_length, candidate_panels, minimal_panels);
 
   if (expected_length != candidate_length) report_verdict(0, "Valoare gresita pentru minim acoperit de panouri:");
   if (candidate_panels > panels_given)

@@ -10,9 +10,6 @@ namespace {
 
 constexpr int max_size = 50;
 
-// Values keep the low 16 bits of what is read.
-int16_t guarded_read_int16(TextFile& file) { return static_cast<int16_t>(guarded_read_int(file)); }
-
 // Indexed from 1; only the declared rows and columns are filled.
 using Matrix = std::array<std::array<int16_t, max_size + 1>, max_size + 1>;
 

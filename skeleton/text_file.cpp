@@ -153,9 +153,9 @@ bool TextFile::prepare_open() {
   return false;
 }
 
-void TextFile::adopt(int descriptor, FileMode mode, const struct stat& info) {
+void TextFile::adopt(int descriptor, FileMode mode, bool is_device) {
   descriptor_ = descriptor;
-  is_device_ = S_ISCHR(info.st_mode);
+  is_device_ = is_device;
   mode_ = mode;
   pos_ = 0;
   end_ = 0;
@@ -171,7 +171,7 @@ void open_read(TextFile& file) {
     set_io_status(code_access_denied);
     return;
   }
-  file.adopt(descriptor, FileMode::reading, info);
+  file.adopt(descriptor, FileMode::reading, S_ISCHR(info.st_mode));
 }
 
 void create(TextFile& file) {
@@ -180,7 +180,7 @@ void create(TextFile& file) {
   if (descriptor < 0) return;
   struct stat info{};
   fstat(descriptor, &info);
-  file.adopt(descriptor, FileMode::writing, info);
+  file.adopt(descriptor, FileMode::writing, S_ISCHR(info.st_mode));
 }
 
 void append(TextFile& file) {
@@ -198,12 +198,11 @@ void append(TextFile& file) {
     ::close(descriptor);
     return;
   }
-  file.adopt(descriptor, FileMode::writing, info);
+  file.adopt(descriptor, FileMode::writing, S_ISCHR(info.st_mode));
 }
 
 CreateOutcome create_new(TextFile& file, std::string_view first_text) {
   if (!file.prepare_open()) return CreateOutcome::failed;
-  const struct stat disk_file{};
   const auto* text = reinterpret_cast<const unsigned char*>(first_text.data());
 
   // The text is written under a temporary name, then the file appears under
@@ -226,7 +225,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
     const int link_error = errno;
     unlink(temporary.c_str());
     if (linked == 0) {
-      file.adopt(descriptor, FileMode::writing, disk_file);
+      file.adopt(descriptor, FileMode::writing, false);
       return CreateOutcome::created;
     }
     ::close(descriptor);
@@ -245,7 +244,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
     ::close(descriptor);
     return CreateOutcome::failed;
   }
-  file.adopt(descriptor, FileMode::writing, disk_file);
+  file.adopt(descriptor, FileMode::writing, false);
   return CreateOutcome::created;
 }
 
@@ -314,24 +313,18 @@ TextFile& screen() {
     auto* file = new TextFile(screen_capacity);
     file->name_ = "";
     file->assigned_ = true;
-    file->descriptor_ = STDOUT_FILENO;
     file->owns_descriptor_ = false;
-    // Each write is passed on at once, pipe or device, so that a reader that
-    // went away is a write failure at the guarded check that follows.
-    file->is_device_ = true;
-    file->mode_ = FileMode::writing;
+    file->adopt_stdout();
     return file;
   }();
   return *the_screen;
 }
 
-void open_screen() {
-  TextFile& file = screen();
-  file.descriptor_ = STDOUT_FILENO;
-  file.mode_ = FileMode::writing;
-  file.pos_ = 0;
-  file.end_ = 0;
-}
+// Each write is passed on at once, pipe or device, so that a reader that went
+// away is a write failure at the guarded check that follows.
+void TextFile::adopt_stdout() { adopt(STDOUT_FILENO, FileMode::writing, true); }
+
+void open_screen() { screen().adopt_stdout(); }
 
 void close_screen() {
   TextFile& file = screen();

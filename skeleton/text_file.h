@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-struct stat;
-
 // A text file handle over a POSIX descriptor, under the status rules:
 // - assign never fails and does not look at the status;
 // - open_read, create, append and close run whatever the status holds, set it
@@ -54,7 +52,8 @@ class TextFile {
   friend void open_screen();
 
   bool prepare_open();  // closes an open handle; false (102) when never assigned
-  void adopt(int descriptor, FileMode mode, const struct stat& info);
+  void adopt(int descriptor, FileMode mode, bool is_device);
+  void adopt_stdout();  // the screen's descriptor, for writing
   bool refill();  // called only when the buffer is empty
   bool flush();   // writes out the buffered text; false (status set) on failure
   void release();

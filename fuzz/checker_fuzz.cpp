@@ -13,14 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "io_status.h"
 #include "process_exit.h"
 #include "test_run.h"
 
-#define REQUIRE(condition)              \
-  do {                                  \
-    if (!(condition)) __builtin_trap(); \
-  } while (false)
 
 #if defined(FUZZ_CHECKER_tavik)
 #include "tavik.h"
@@ -68,18 +65,6 @@ constexpr FixtureFile fixture[] = {{"Vilmak.ok", "17\r\n"}};
 std::string directory;
 int start_directory = -1;  // the fuzzer's own, for its corpus and artifact paths
 
-void write_file(const std::string& name, const uint8_t* data, std::size_t size) {
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  REQUIRE(fd >= 0);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t wrote = write(fd, data + done, size - done);
-    REQUIRE(wrote > 0);
-    done += static_cast<std::size_t>(wrote);
-  }
-  close(fd);
-}
-
 std::string read_file(const char* name) {
   std::string bytes;
   const int fd = open(name, O_RDONLY);
@@ -106,27 +91,28 @@ void exit_process(int status) { throw ProcessEnd{status}; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/checker-fuzz-XXXXXX";
-  REQUIRE(mkdtemp(pattern) != nullptr);
+  require(mkdtemp(pattern) != nullptr);
   directory = pattern;
   start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  REQUIRE(start_directory >= 0);
+  require(start_directory >= 0);
   atexit(cleanup);
   for (const FixtureFile& file : fixture) {
-    write_file(directory + "/" + file.name, reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+    write_whole_file(directory + "/" + file.name, bytes, file.bytes.size());
   }
   // The screen goes nowhere: verdict lines would drown the fuzzer's own.
   const int null = open("/dev/null", O_WRONLY);
-  REQUIRE(null >= 0);
-  REQUIRE(dup2(null, STDOUT_FILENO) == STDOUT_FILENO);
+  require(null >= 0);
+  require(dup2(null, STDOUT_FILENO) == STDOUT_FILENO);
   close(null);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The checker opens its files by their bare names, in the test's directory.
-  REQUIRE(chdir(directory.c_str()) == 0);
+  require(chdir(directory.c_str()) == 0);
   const std::string output_name(CHECKER_CONFIG.output_name);
-  write_file(output_name, data, size);
+  write_whole_file(output_name, data, size);
   unlink(std::string(score_sheet_name).c_str());
   unlink(std::string(tally_name).c_str());
   // A run-time error report leaves its code pending; each run starts clear.
@@ -148,25 +134,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string tally = read_file(std::string(tally_name).c_str());
   if (status == 0) {
     // "P 3" in the tally and "Test 3 <message> P puncte" after the header.
-    REQUIRE(tally.size() >= 5 && tally.substr(tally.size() - 4) == " 3\r\n");
+    require(tally.size() >= 5 && tally.substr(tally.size() - 4) == " 3\r\n");
     const std::string points = tally.substr(0, tally.size() - 4);
-    REQUIRE(points == "0" || points == "1" || points == "2" || points == "3" || points == "4" || points == "5" ||
+    require(points == "0" || points == "1" || points == "2" || points == "3" || points == "4" || points == "5" ||
             points == "6" || points == "7" || points == "8" || points == "9" || points == "10");
     const std::string head = header + "Test 3 ";
     const std::string tail = " " + points + " puncte\r\n";
-    REQUIRE(sheet.size() > head.size() + tail.size());
-    REQUIRE(sheet.compare(0, head.size(), head) == 0);
-    REQUIRE(sheet.compare(sheet.size() - tail.size(), tail.size(), tail) == 0);
+    require(sheet.size() > head.size() + tail.size());
+    require(sheet.compare(0, head.size(), head) == 0);
+    require(sheet.compare(sheet.size() - tail.size(), tail.size(), tail) == 0);
     const std::string message = sheet.substr(head.size(), sheet.size() - head.size() - tail.size());
-    REQUIRE(!message.empty() && message.size() <= max_message_length);
-    REQUIRE(message.find_first_of("\r\n") == std::string::npos);
-    REQUIRE((points == "10") == (message == "OK!"));
+    require(!message.empty() && message.size() <= max_message_length);
+    require(message.find_first_of("\r\n") == std::string::npos);
+    require((points == "10") == (message == "OK!"));
   } else {
     // Only a malformed number of the output can stop this run early.
-    REQUIRE(status == code_invalid_number);
-    REQUIRE(tally.empty());
-    REQUIRE(sheet == header);
+    require(status == code_invalid_number);
+    require(tally.empty());
+    require(sheet == header);
   }
-  REQUIRE(fchdir(start_directory) == 0);
+  require(fchdir(start_directory) == 0);
   return 0;
 }

@@ -25,15 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "io_status.h"
 #include "process_exit.h"
 #include "reading.h"
 #include "text_file.h"
 
-#define REQUIRE(condition)            \
-  do {                                \
-    if (!(condition)) __builtin_trap(); \
-  } while (false)
 
 // Reading never ends the process.
 void exit_process(int) { __builtin_trap(); }
@@ -164,9 +161,9 @@ int16_t peek_status() {
 // The byte offset of the next unread byte of `file`, whose descriptor is `fd`.
 std::size_t position_of(const TextFile& file, int fd) {
   const off_t read_so_far = lseek(fd, 0, SEEK_CUR);
-  REQUIRE(read_so_far >= 0);
+  require(read_so_far >= 0);
   const auto buffered = static_cast<off_t>(file.end_unread() - file.begin_unread());
-  REQUIRE(buffered >= 0 && buffered <= read_so_far);
+  require(buffered >= 0 && buffered <= read_so_far);
   return static_cast<std::size_t>(read_so_far - buffered);
 }
 
@@ -181,10 +178,10 @@ void cleanup() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/reading-fuzz-XXXXXX";
-  REQUIRE(mkdtemp(pattern) != nullptr);
+  require(mkdtemp(pattern) != nullptr);
   directory = pattern;
   path = directory + "/f";
-  REQUIRE(path.size() <= max_name_length);
+  require(path.size() <= max_name_length);
   atexit(cleanup);
   return 0;
 }
@@ -203,37 +200,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view token(reinterpret_cast<const char*>(bytes), n);
     const ParsedNumber got = parse_number(token);
     const ParsedNumber want = reference_parse(token);
-    REQUIRE(got.ok == want.ok);
-    REQUIRE(!got.ok || got.value == want.value);
+    require(got.ok == want.ok);
+    require(!got.ok || got.value == want.value);
   }
 
-  {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    REQUIRE(fd >= 0);
-    std::size_t done = 0;
-    while (done < length) {
-      const ssize_t wrote = write(fd, bytes + done, length - done);
-      REQUIRE(wrote > 0);
-      done += static_cast<std::size_t>(wrote);
-    }
-    close(fd);
-  }
+  write_whole_file(path, bytes, length);
 
   io_result();
   // The file gets the lowest free descriptor, which this probe finds first.
   const int probe = open("/dev/null", O_RDONLY);
-  REQUIRE(probe >= 0);
+  require(probe >= 0);
   close(probe);
 
   TextFile file(capacity);
   assign(file, path);
   open_read(file);
-  REQUIRE(io_result() == 0);
-  REQUIRE(file.mode() == FileMode::reading);
+  require(io_result() == 0);
+  require(file.mode() == FileMode::reading);
   {
     struct stat opened{}, named{};
-    REQUIRE(fstat(probe, &opened) == 0 && stat(path.c_str(), &named) == 0);
-    REQUIRE(opened.st_ino == named.st_ino && opened.st_dev == named.st_dev);
+    require(fstat(probe, &opened) == 0 && stat(path.c_str(), &named) == 0);
+    require(opened.st_ino == named.st_ino && opened.st_dev == named.st_dev);
   }
 
   Model model{bytes, length};
@@ -251,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const uint8_t op = script[index];
     const std::size_t before = position_of(file, probe);
-    REQUIRE(before == model.pos);
+    require(before == model.pos);
     const bool pending = model.status != 0;
     const bool was_at_end = model.pos == length || bytes[model.pos] == 0x1A;
 
@@ -261,15 +248,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         while (first < length && model_blank(bytes[first])) ++first;
         const int32_t got = read_int(file);
         const int32_t want = model.read_int();
-        REQUIRE(got == want);
+        require(got == want);
         const std::size_t after = position_of(file, probe);
         if (pending) {
-          REQUIRE(after == before);
+          require(after == before);
         } else if (first < length && bytes[first] != 0x1A) {
           // A non-blank byte is always taken, and never more than 32 of them.
-          REQUIRE(after > first && after - first <= 32);
+          require(after > first && after - first <= 32);
         } else {
-          REQUIRE(got == 0);
+          require(got == 0);
         }
         break;
       }
@@ -277,42 +264,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::size_t max = line_maxima[(op / 6) % (sizeof line_maxima / sizeof line_maxima[0])];
         const std::string got = read_line(file, max);
         const std::string want = model.read_line(max);
-        REQUIRE(got == want);
-        REQUIRE(got.size() <= std::min<std::size_t>(max, 255));
-        REQUIRE(position_of(file, probe) == before + got.size());
+        require(got == want);
+        require(got.size() <= std::min<std::size_t>(max, 255));
+        require(position_of(file, probe) == before + got.size());
         break;
       }
       case 2: {
         skip_line(file);
         model.skip_line();
         // Moves unless held by a pending status, the end mark or the physical end.
-        if (!pending && !was_at_end) REQUIRE(model.pos > before);
+        if (!pending && !was_at_end) require(model.pos > before);
         break;
       }
       case 3: {
         const bool got = seek_eof(file);
-        REQUIRE(got == model.seek_eof());
+        require(got == model.seek_eof());
         // False only in front of a non-blank byte, which the next read_int takes.
-        if (!got) REQUIRE(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
+        if (!got) require(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
         break;
       }
       case 4: {
         const bool got = seek_eoln(file);
-        REQUIRE(got == model.seek_eoln());
-        if (!got) REQUIRE(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
+        require(got == model.seek_eoln());
+        if (!got) require(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
         break;
       }
       case 5: {
-        REQUIRE(io_result() == model.status);
+        require(io_result() == model.status);
         model.status = 0;
         pass_reset = pending;
         break;
       }
     }
-    REQUIRE(position_of(file, probe) == model.pos);
-    REQUIRE(peek_status() == model.status);
-    REQUIRE(model.pos <= length);
-    if (pending) REQUIRE(model.pos == before);
+    require(position_of(file, probe) == model.pos);
+    require(peek_status() == model.status);
+    require(model.pos <= length);
+    if (pending) require(model.pos == before);
   }
 
   // What is left unread is exactly the rest of the file.
@@ -320,12 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::size_t rest = model.pos;
   while (file.available()) {
     const std::size_t count = static_cast<std::size_t>(file.end_unread() - file.begin_unread());
-    REQUIRE(count > 0 && rest + count <= length);
-    REQUIRE(std::memcmp(file.begin_unread(), bytes + rest, count) == 0);
+    require(count > 0 && rest + count <= length);
+    require(std::memcmp(file.begin_unread(), bytes + rest, count) == 0);
     rest += count;
     file.consume(count);
   }
-  REQUIRE(rest == length);
-  REQUIRE(io_result() == 0);
+  require(rest == length);
+  require(io_result() == 0);
   return 0;
 }

@@ -4,8 +4,8 @@
 #include <source_location>
 #include <string>
 
-#include "io_status.h"
 #include "reading.h"
+#include "run_end.h"
 
 // The guarded forms of the reading operations: each is followed at once by
 // check_io, and the run-time error report names the caller's line.

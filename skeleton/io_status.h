@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 // The process's one I/O status. A failing file operation leaves its code here;
 // while a code is pending, reads and writes do nothing, and the next guarded
-// operation (an operation followed at once by check_io) ends the run with the
-// run-time error report.
+// operation (an operation followed at once by check_io, run_end.h) ends the
+// run with the run-time error report.
 
 // Codes of this layer; host failures map to 2, 3, 4, 5 and 101 (host_error.h).
 inline constexpr int16_t code_file_not_found = 2;
@@ -30,14 +29,3 @@ bool io_pending();
 
 // Returns the pending code and resets it to 0.
 int16_t io_result();
-
-// Ends the run with the run-time error report when a code is pending.
-void check_io(std::source_location where = std::source_location::current());
-
-// Ends the run with the run-time error report for `code`: the screen is
-// flushed, "Runtime error NNN at XXXX:XXXX." follows, and the code becomes the
-// exit status. Result files still open are not written out.
-[[noreturn]] void run_error(int code, std::source_location where = std::source_location::current());
-
-// Ends the run normally: the screen is flushed and closed, then the process exits.
-[[noreturn]] void end_run(int status);

@@ -5,6 +5,7 @@
 #include "io_status.h"
 #include "process_setup.h"
 #include "result_file.h"
+#include "run_end.h"
 
 namespace {
 

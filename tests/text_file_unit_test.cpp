@@ -23,6 +23,7 @@
 #include "io_status.h"
 #include "name_match.h"
 #include "reading.h"
+#include "run_end.h"
 #include "text_file.h"
 
 namespace {

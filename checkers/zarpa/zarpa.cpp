@@ -5,6 +5,8 @@
 
 #include "decimal.h"
 #include "guarded.h"
+#include "io_status.h"
+#include "run_end.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #if defined(FUZZ_CHECKER_tavik)
 #include "tavik.h"
 #define CHECKER_CONFIG tavik_config
-#define CHECKER_CHECK check_tavik
 #elif defined(FUZZ_CHECKER_zarpa)
 #include "zarpa.h"
 #define CHECKER_CONFIG zarpa_config
@@ -76,6 +75,19 @@ std::string read_file(const char* name) {
   return bytes;
 }
 
+// The steps of the program's entry, in its order.
+[[noreturn]] void run_checker(TestRun& run, int argc, char** argv) {
+  start_test_run(run, CHECKER_CONFIG, argc, argv);
+#if defined(FUZZ_CHECKER_tavik)
+  const TavikInput input = read_tavik_input(run);
+  open_output(run, CHECKER_CONFIG);
+  check_tavik(run, input);
+#else
+  open_output(run, CHECKER_CONFIG);
+  CHECKER_CHECK(run);
+#endif
+}
+
 void cleanup() {
   if (directory.empty()) return;
   for (const FixtureFile& file : fixture) unlink((directory + "/" + file.name).c_str());
@@ -124,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   char* argv[] = {program, output_argument, test_argument, nullptr};
   int status = -1;
   try {
-    CHECKER_CHECK(start_test_run(CHECKER_CONFIG, 3, argv));
+    TestRun run;
+    run_checker(run, 3, argv);
   } catch (const ProcessEnd& end) {
     status = end.status;
   }

@@ -1,15 +1,11 @@
 #include "test_run.h"
 
-#include <memory>
-
 #include "io_status.h"
 #include "process_setup.h"
 #include "result_file.h"
 #include "run_end.h"
 
 namespace {
-
-std::unique_ptr<TestRun> current_run;
 
 bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -37,11 +33,8 @@ TestNumber parse_test_number(int argc, char** argv) {
   return {0, false};
 }
 
-TestRun& start_test_run(const CheckerConfig& config, int argc, char** argv) {
+void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
   prepare_process();
-  current_run = std::make_unique<TestRun>();
-  TestRun& run = *current_run;
-
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
   if (!number.given) {
@@ -60,22 +53,20 @@ TestRun& start_test_run(const CheckerConfig& config, int argc, char** argv) {
   assign(run.score_sheet, score_sheet_name);
   open_result_file(run.score_sheet, config.score_sheet_header);
   check_io();
+}
 
-  if (config.read_input != nullptr) config.read_input(run);
-
+void open_output(TestRun& run, const CheckerConfig& config) {
   assign(run.output, config.output_name);
   open_read(run.output);
   const int16_t output_code = io_result();
   // Too many open files is the harness's limit, not the contestant's doing.
   if (output_code == code_too_many_open_files) run_error(output_code);
-  if (output_code != 0) report_verdict(0, config.absence_message);
+  if (output_code != 0) report_verdict(run, 0, config.absence_message);
 
   run.score = full_mark;
-  return run;
 }
 
-void report_verdict(uint8_t points, std::string_view message) {
-  TestRun& run = *current_run;
+void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   message = message.substr(0, max_message_length);
 
   TextFile* const lines[] = {&screen(), &run.score_sheet};

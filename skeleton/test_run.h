@@ -8,19 +8,16 @@
 inline constexpr int16_t full_mark = 10;
 inline constexpr std::size_t max_message_length = 255;
 
-struct TestRun;
-
 // The constants of one checker.
 struct CheckerConfig {
   std::string_view score_sheet_header;
   std::string_view reference_name;
   std::string_view output_name;
   std::string_view absence_message;
-  // Reads the test's input file during start-up, before the output is opened.
-  void (*read_input)(TestRun& run) = nullptr;
 };
 
-// The state of the process's one run.
+// The state of the process's one run. The program's entry holds it for the
+// whole process and hands it to each step.
 struct TestRun {
   int16_t test_number = 0;
   int16_t score = 0;
@@ -34,13 +31,22 @@ struct TestRun {
 inline constexpr std::string_view score_sheet_name = "borderou.rez";
 inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 
-// The start-up: test number, reference, result files, output. Returns the run
-// with the output open, or ends it with a verdict or a run-time error report.
-TestRun& start_test_run(const CheckerConfig& config, int argc, char** argv);
+// The start-up, a program's entry calling its steps in this order:
+// start_test_run, then any input file the check reads before the output, then
+// open_output, then the check.
+
+// Prepares the process (process_setup.h), takes the test number and opens the
+// reference and the result files, or ends the run with a run-time error report.
+void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv);
+
+// Opens the output and sets the score to the full mark. An output that cannot
+// be opened ends the run with the absence verdict, or with run-time error 4
+// when too many files are open.
+void open_output(TestRun& run, const CheckerConfig& config);
 
 // Writes the verdict to the screen, the score sheet and the tally, closes the
 // result files and ends the run with status 0.
-[[noreturn]] void report_verdict(uint8_t points, std::string_view message);
+[[noreturn]] void report_verdict(TestRun& run, uint8_t points, std::string_view message);
 
 // The test number that argument 2 of the command line gives; false when its
 // first byte is not a digit.

@@ -1,3 +1,8 @@
 #include "olmo.h"
 
-int main(int argc, char** argv) { check_olmo(start_test_run(olmo_config, argc, argv)); }
+int main(int argc, char** argv) {
+  TestRun run;
+  start_test_run(run, olmo_config, argc, argv);
+  open_output(run, olmo_config);
+  check_olmo(run);
+}

@@ -43,10 +43,10 @@ void check_olmo(TestRun& run) {
       penalised = true;
     }
     const std::string reference_line = guarded_take_line(run.reference);
-    if (candidate_line != reference_line) report_verdict(0, "Mesaj decodificat eronat");
+    if (candidate_line != reference_line) report_verdict(run, 0, "Mesaj decodificat eronat");
   }
-  if (!guarded_seek_eof(run.output)) report_verdict(0, "Fisier de iesire prea lung");
-  if (!guarded_seek_eof(run.reference)) report_verdict(0, "Fisier de iesire prea scurt");
-  if (penalised) report_verdict(static_cast<uint8_t>(run.score), penalty_note);
-  report_verdict(10, "OK!");
+  if (!guarded_seek_eof(run.output)) report_verdict(run, 0, "Fisier de iesire prea lung");
+  if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt");
+  if (penalised) report_verdict(run, static_cast<uint8_t>(run.score), penalty_note);
+  report_verdict(run, 10, "OK!");
 }

@@ -1,3 +1,9 @@
 #include "tavik.h"
 
-int main(int argc, char** argv) { check_tavik(start_test_run(tavik_config, argc, argv)); }
+int main(int argc, char** argv) {
+  TestRun run;
+  start_test_run(run, tavik_config, argc, argv);
+  const TavikInput input = read_tavik_input(run);
+  open_output(run, tavik_config);
+  check_tavik(run, input);
+}

@@ -4,25 +4,9 @@
 
 namespace {
 
-// From "Tavik.in": the first number is not used.
-int16_t replace_count = 0;
-int16_t panels_given = 0;
-
-// Guarded, so that broken test data ends in a run-time error report instead
-// of a verdict against the contestant.
-void read_tavik_input(TestRun& run) {
-  guarded_open_read(run.input, "Tavik.in");
-  guarded_read_int16(run.input);
-  replace_count = guarded_read_int16(run.input);
-  panels_given = guarded_read_int16(run.input);
-  guarded_skip_line(run.input);
-  close(run.input);
-  check_io();
-}
-
 // Two lines for the screen only, never for the result files.
-void show_compared_values(int16_t candidate_length, int16_t expected_length, int16_t candidate_panels,
-                          int16_t minimal_panels) {
+void show_compared_values(int16_t candidate_length, int16_t expected_length, int16_t panels_given,
+                          int16_t candidate_panels, int16_t minimal_panels) {
   write_str(screen(), "Lungime candidat: ");
   write_int(screen(), candidate_length);
   write_str(screen(), " Lungime corecta:");
@@ -44,25 +28,39 @@ const CheckerConfig tavik_config = {
     .reference_name = "Tavik.ok",
     .output_name = "tavik.out",
     .absence_message = "Fisier de iesire absent:",
-    .read_input = read_tavik_input,
 };
 
-void check_tavik(TestRun& run) {
-  if (seek_eof(run.output)) report_verdict(0, "Fisier existent dar GOL:");
+// Guarded, so that broken test data ends in a run-time error report instead
+// of a verdict against the contestant. The first number is not used.
+TavikInput read_tavik_input(TestRun& run) {
+  TavikInput input;
+  guarded_open_read(run.input, "Tavik.in");
+  guarded_read_int16(run.input);
+  input.replace_count = guarded_read_int16(run.input);
+  input.panels_given = guarded_read_int16(run.input);
+  guarded_skip_line(run.input);
+  close(run.input);
+  check_io();
+  return input;
+}
+
+void check_tavik(TestRun& run, const TavikInput& input) {
+  if (seek_eof(run.output)) report_verdict(run, 0, "Fisier existent dar GOL:");
   // Not guarded: a token that is not a number surfaces in report_verdict.
   const int16_t expected_length = read_int16(run.reference);
   const int16_t minimal_panels = read_int16(run.reference);
   const int16_t candidate_length = read_int16(run.output);
   const int16_t candidate_panels = read_int16(run.output);
 
-  show_compared_values(candidate_length, expected_length, candidate_panels, minimal_panels);
+  show_compared_values(candidate_length, expected_length, input.panels_given, candidate_panels, minimal_panels);
 
-  if (expected_length != candidate_length) report_verdict(0, "Valoare gresita pentru minim acoperit de panouri:");
-  if (candidate_panels > panels_given)
-    report_verdict(0, "Valoare gresita pentru numar de panouri, mai mare decat posibilul:");
-  if (candidate_panels < 0) report_verdict(0, "Valoare negativa pentru numarul de panouri:");
-  if (candidate_panels < minimal_panels) report_verdict(0, "Valoare mai mica decat minimul posibil:");
-  if (candidate_panels > replace_count)
-    report_verdict(0, "Numar de panouri incorect fata de numar de tavik de inlocuit:");
-  report_verdict(10, "OK!");
+  if (expected_length != candidate_length)
+    report_verdict(run, 0, "Valoare gresita pentru minim acoperit de panouri:");
+  if (candidate_panels > input.panels_given)
+    report_verdict(run, 0, "Valoare gresita pentru numar de panouri, mai mare decat posibilul:");
+  if (candidate_panels < 0) report_verdict(run, 0, "Valoare negativa pentru numarul de panouri:");
+  if (candidate_panels < minimal_panels) report_verdict(run, 0, "Valoare mai mica decat minimul posibil:");
+  if (candidate_panels > input.replace_count)
+    report_verdict(run, 0, "Numar de panouri incorect fata de numar de tavik de inlocuit:");
+  report_verdict(run, 10, "OK!");
 }

@@ -6,4 +6,13 @@
 // panel count must lie between the reference's minimum and the two limits of
 // the test's input file.
 extern const CheckerConfig tavik_config;
-[[noreturn]] void check_tavik(TestRun& run);
+
+// The two limits of "Tavik.in", read after the result files are open and
+// before the output is.
+struct TavikInput {
+  int16_t replace_count = 0;
+  int16_t panels_given = 0;
+};
+TavikInput read_tavik_input(TestRun& run);
+
+[[noreturn]] void check_tavik(TestRun& run, const TavikInput& input);

@@ -10,10 +10,10 @@ const CheckerConfig vilmak_config = {
 };
 
 void check_vilmak(TestRun& run) {
-  if (seek_eof(run.output)) report_verdict(0, "Fisier existent dar GOL");
+  if (seek_eof(run.output)) report_verdict(run, 0, "Fisier existent dar GOL");
   // Not guarded: a token that is not a number surfaces in report_verdict.
   const int32_t expected_count = read_int(run.reference);
   const int32_t candidate_count = read_int(run.output);
-  if (candidate_count != expected_count) report_verdict(0, "Valoare gresita pentru numar de dreptunghiuri");
-  report_verdict(10, "OK!");
+  if (candidate_count != expected_count) report_verdict(run, 0, "Valoare gresita pentru numar de dreptunghiuri");
+  report_verdict(run, 10, "OK!");
 }

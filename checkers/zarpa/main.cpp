@@ -1,3 +1,8 @@
 #include "zarpa.h"
 
-int main(int argc, char** argv) { check_zarpa(start_test_run(zarpa_config, argc, argv)); }
+int main(int argc, char** argv) {
+  TestRun run;
+  start_test_run(run, zarpa_config, argc, argv);
+  open_output(run, zarpa_config);
+  check_zarpa(run);
+}

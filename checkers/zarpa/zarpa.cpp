@@ -66,12 +66,12 @@ void check_zarpa(TestRun& run) {
 
   const Walk walk = compare_output(run.output, expected, row_count, column_count);
   if (!walk.all_equal) {
-    report_verdict(0, "Valoare incorecta pe linia " + format_decimal(walk.row, 4) + " coloana " +
+    report_verdict(run, 0, "Valoare incorecta pe linia " + format_decimal(walk.row, 4) + " coloana " +
                           format_decimal(walk.column, 4) + " : ");
   }
-  if (walk.row != row_count) report_verdict(0, "Numar de linii incorecte pentru matrice:");
+  if (walk.row != row_count) report_verdict(run, 0, "Numar de linii incorecte pentru matrice:");
   // With no line compared there is no last line whose count could differ.
-  if (walk.row > 0 && walk.column != column_count) report_verdict(0, "Numar de coloane incorecte pentru matrice:");
-  if (!guarded_seek_eof(run.reference)) report_verdict(0, "Fisier de iesire prea scurt: ");
-  report_verdict(10, "OK!");
+  if (walk.row > 0 && walk.column != column_count) report_verdict(run, 0, "Numar de coloane incorecte pentru matrice:");
+  if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt: ");
+  report_verdict(run, 10, "OK!");
 }

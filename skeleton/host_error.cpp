@@ -4,7 +4,7 @@
 
 #include "io_status.h"
 
-int16_t open_failure_code(int error_number) {
+int16_t host_failure_code(int error_number) {
   switch (error_number) {
     case ENOENT:
       return code_file_not_found;
@@ -20,4 +20,4 @@ int16_t open_failure_code(int error_number) {
   }
 }
 
-int16_t write_failure_code(int /*error_number*/) { return code_disk_write; }
+int16_t write_failure_code() { return code_disk_write; }

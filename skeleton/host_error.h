@@ -3,11 +3,13 @@
 #include <cstdint>
 
 // Maps a failure of the host (an errno value) to the status code that the
-// checkers report. Opening, reading and closing:
+// checkers report. Opening, reading, truncating and closing:
 //   ENOENT                                  2  file not found
 //   ENOTDIR, ELOOP, ENAMETOOLONG            3  path not found
 //   EMFILE, ENFILE                          4  too many open files
 //   EACCES, EPERM, EISDIR, EROFS, others    5  access denied
-// Writing, and closing a file open for writing: every failure is 101.
-int16_t open_failure_code(int error_number);
-int16_t write_failure_code(int error_number);
+int16_t host_failure_code(int error_number);
+
+// Writing, and closing a file open for writing: every failure is 101, whatever
+// the host's reason.
+int16_t write_failure_code();

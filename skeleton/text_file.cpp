@@ -48,7 +48,7 @@ bool write_all(int descriptor, const unsigned char* data, std::size_t length, bo
     const ssize_t written = ::write(descriptor, data + done, length - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      set_io_status(written < 0 ? write_failure_code(errno) : code_disk_write);
+      set_io_status(write_failure_code());
       if (own_file) take_back(descriptor, done);
       return false;
     }
@@ -67,7 +67,7 @@ bool cut_at_end_mark(int descriptor, off_t size) {
     const ssize_t got = pread(descriptor, tail + length, wanted - length, start + static_cast<off_t>(length));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      set_io_status(open_failure_code(errno));
+      set_io_status(host_failure_code(errno));
       return false;
     }
     if (got == 0) break;
@@ -77,7 +77,7 @@ bool cut_at_end_mark(int descriptor, off_t size) {
   if (mark == nullptr) return true;
   const off_t cut = start + (static_cast<const unsigned char*>(mark) - tail);
   if (ftruncate(descriptor, cut) != 0) {
-    set_io_status(open_failure_code(errno));
+    set_io_status(host_failure_code(errno));
     return false;
   }
   return true;
@@ -114,7 +114,7 @@ bool TextFile::refill() {
     const ssize_t got = ::read(descriptor_, buffer_.get(), capacity_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      set_io_status(open_failure_code(errno));
+      set_io_status(host_failure_code(errno));
       return false;
     }
     end_ = static_cast<std::size_t>(got);
@@ -140,7 +140,7 @@ namespace {
 int open_matching(const std::string& name, int flags) {
   const std::string path = resolve_name(name);
   const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (descriptor < 0) set_io_status(open_failure_code(errno));
+  if (descriptor < 0) set_io_status(host_failure_code(errno));
   return descriptor;
 }
 
@@ -153,9 +153,9 @@ bool TextFile::prepare_open() {
   return false;
 }
 
-void TextFile::adopt(int descriptor, FileMode mode, bool is_device) {
+void TextFile::adopt(int descriptor, FileMode mode, bool writes_through) {
   descriptor_ = descriptor;
-  is_device_ = is_device;
+  writes_through_ = writes_through;
   mode_ = mode;
   pos_ = 0;
   end_ = 0;
@@ -190,7 +190,7 @@ void append(TextFile& file) {
   lock_exclusive(descriptor);
   struct stat info{};
   if (fstat(descriptor, &info) != 0) {
-    set_io_status(open_failure_code(errno));
+    set_io_status(host_failure_code(errno));
     ::close(descriptor);
     return;
   }
@@ -212,7 +212,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
     unlink(temporary.c_str());
     const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
     if (descriptor < 0) {
-      set_io_status(open_failure_code(errno));
+      set_io_status(host_failure_code(errno));
       return CreateOutcome::failed;
     }
     lock_exclusive(descriptor);
@@ -236,7 +236,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
   const int descriptor = ::open(file.name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
   if (descriptor < 0 && errno == EEXIST) return CreateOutcome::already_exists;
   if (descriptor < 0) {
-    set_io_status(open_failure_code(errno));
+    set_io_status(host_failure_code(errno));
     return CreateOutcome::failed;
   }
   lock_exclusive(descriptor);
@@ -264,7 +264,7 @@ void close(TextFile& file) {
   file.end_ = 0;
   if (!owned) return;
   if (::close(descriptor) != 0 && writing && written && errno != EINTR) {
-    set_io_status(write_failure_code(errno));
+    set_io_status(write_failure_code());
   }
 }
 
@@ -284,7 +284,7 @@ void write_bytes(TextFile& file, std::string_view bytes) {
     data += chunk;
     left -= chunk;
   }
-  if (file.is_device_) file.flush();
+  if (file.writes_through_) file.flush();
 }
 
 namespace {

@@ -52,7 +52,7 @@ class TextFile {
   friend void open_screen();
 
   bool prepare_open();  // closes an open handle; false (102) when never assigned
-  void adopt(int descriptor, FileMode mode, bool is_device);
+  void adopt(int descriptor, FileMode mode, bool writes_through);
   void adopt_stdout();  // the screen's descriptor, for writing
   bool refill();  // called only when the buffer is empty
   bool flush();   // writes out the buffered text; false (status set) on failure
@@ -62,7 +62,7 @@ class TextFile {
   bool assigned_ = false;
   FileMode mode_ = FileMode::closed;
   int descriptor_ = -1;
-  bool is_device_ = false;      // a character device: each write is passed on at once
+  bool writes_through_ = false;  // each write is passed on at once: the screen, a character device
   bool owns_descriptor_ = true;  // the screen's descriptor belongs to the process
   std::size_t capacity_;
   std::unique_ptr<unsigned char[]> buffer_;

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "checker_programs.h"
 #include "harness.h"
 
 // Runs of the four programs at the same time in one directory: each result

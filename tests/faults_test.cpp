@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "checker_programs.h"
 #include "harness.h"
 
 // Host faults end to end: closed standard descriptors, a screen whose reader
@@ -29,36 +28,12 @@ const std::string earlier_sheet = "Problema Zarpa\r\nTest 1 OK! 10 puncte\r\n";
 const std::string earlier_tally = "10 1\r\n";
 const Files earlier = {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", earlier_tally}};
 const std::string ok_line = verdict_line(3, "OK!", 10);
-const Files graded = {{"borderou.rez", earlier_sheet + ok_line}, {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}};
+const Files appended = {{"borderou.rez", earlier_sheet + ok_line}, {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}};
+const std::vector<std::string> test_3 = {"vilmak.out", "3"};
 
-struct Case {
-  std::string name;
-  Files files;                                      // vilmak's files unless the case says otherwise
-  std::function<void(const std::string&)> arrange;  // links, directories, modes
-  ChildSetup in_child;                              // runs in the checker's process before exec
-  std::string screen;                               // error location as XXXX:XXXX
-  int status;
-  Files after;  // every regular file of the directory after the run
-  std::vector<std::string> arguments = {"vilmak.out", "3"};
-};
+class FaultTest : public testing::TestWithParam<EndToEndCase> {};
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
-RunOutcome run_case(const Case& c, const std::string& directory) {
-  write_files(directory, c.files);
-  if (c.arrange) c.arrange(directory);
-  return run_checker_prepared(directory, "vilmak", c.arguments, c.in_child);
-}
-
-class FaultTest : public testing::TestWithParam<Case> {};
-
-TEST_P(FaultTest, KeepsEarlierLines) {
-  const Case& c = GetParam();
-  const std::string directory = make_temporary_directory();
-  const RunOutcome outcome = run_case(c, directory);
-  remove_directory(directory);
-  expect_outcome(outcome, c.screen, c.status, c.after);
-}
+TEST_P(FaultTest, KeepsEarlierLines) { expect_run(GetParam()); }
 
 void close_descriptors(std::initializer_list<int> descriptors) {
   for (const int descriptor : descriptors) close(descriptor);
@@ -90,50 +65,60 @@ void make_directory(const std::string& directory, const std::string& name) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardDescriptors, FaultTest,
-                         testing::Values(Case{"screen_closed",
-                                              with(vilmak.correct, earlier),
-                                              {},
-                                              [] { close_descriptors({1}); },
-                                              "",
-                                              0,
-                                              with(vilmak.correct, graded)},
-                                         Case{"all_three_closed",
-                                              with(vilmak.correct, earlier),
-                                              {},
-                                              [] {
-                                                close_descriptors({0, 1, 2});
-                                              },
-                                              "",
-                                              0,
-                                              with(vilmak.correct, graded)},
-                                         Case{"input_and_errors_closed",
-                                              with(vilmak.correct, earlier),
-                                              {},
-                                              [] {
-                                                close_descriptors({0, 2});
-                                              },
-                                              ok_line,
-                                              0,
-                                              with(vilmak.correct, graded)},
-                                         Case{"all_three_closed_and_result_files_new",
-                                              vilmak.correct,
-                                              {},
-                                              [] {
-                                                close_descriptors({0, 1, 2});
-                                              },
-                                              "",
-                                              0,
-                                              with(vilmak.correct, {{"borderou.rez", vilmak.header + ok_line},
-                                                                    {"PUNCTAJ.TXT", tally_line(3, 10)}})},
-                                         Case{"all_three_closed_and_run_error",
-                                              with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                                              {},
-                                              [] {
-                                                close_descriptors({0, 1, 2});
-                                              },
-                                              "",
-                                              2,
-                                              with(without(vilmak.correct, "Vilmak.ok"), earlier)}),
+                         testing::Values(EndToEndCase{"screen_closed",
+                                                      "vilmak",
+                                                      test_3,
+                                                      with(vilmak.correct, earlier),
+                                                      "",
+                                                      0,
+                                                      appended,
+                                                      {},
+                                                      [] { close_descriptors({1}); }},
+                                         EndToEndCase{"all_three_closed",
+                                                      "vilmak",
+                                                      test_3,
+                                                      with(vilmak.correct, earlier),
+                                                      "",
+                                                      0,
+                                                      appended,
+                                                      {},
+                                                      [] {
+                                                        close_descriptors({0, 1, 2});
+                                                      }},
+                                         EndToEndCase{"input_and_errors_closed",
+                                                      "vilmak",
+                                                      test_3,
+                                                      with(vilmak.correct, earlier),
+                                                      ok_line,
+                                                      0,
+                                                      appended,
+                                                      {},
+                                                      [] {
+                                                        close_descriptors({0, 2});
+                                                      }},
+                                         EndToEndCase{"all_three_closed_and_result_files_new",
+                                                      "vilmak",
+                                                      test_3,
+                                                      vilmak.correct,
+                                                      "",
+                                                      0,
+                                                      {{"borderou.rez", vilmak.header + ok_line},
+                                                       {"PUNCTAJ.TXT", tally_line(3, 10)}},
+                                                      {},
+                                                      [] {
+                                                        close_descriptors({0, 1, 2});
+                                                      }},
+                                         EndToEndCase{"all_three_closed_and_run_error",
+                                                      "vilmak",
+                                                      test_3,
+                                                      with(without(vilmak.correct, "Vilmak.ok"), earlier),
+                                                      "",
+                                                      2,
+                                                      {},
+                                                      {},
+                                                      [] {
+                                                        close_descriptors({0, 1, 2});
+                                                      }}),
                          CaseName());
 
 // The screen is written at the end of each write operation, so the guarded
@@ -142,145 +127,168 @@ INSTANTIATE_TEST_SUITE_P(StandardDescriptors, FaultTest,
 INSTANTIATE_TEST_SUITE_P(
     ScreenReaderGone, FaultTest,
     testing::Values(
-        Case{"verdict", with(vilmak.correct, earlier), {}, screen_reader_gone, "", 101, with(vilmak.correct, earlier)},
-        Case{"verdict_with_new_result_files",
-             vilmak.correct,
-             {},
-             screen_reader_gone,
-             "",
-             101,
-             with(vilmak.correct, {{"borderou.rez", vilmak.header}, {"PUNCTAJ.TXT", ""}})},
-        Case{"notice_before_any_result_file_is_opened",
-             vilmak.correct,
-             {},
-             screen_reader_gone,
-             "",
-             101,
-             vilmak.correct,
-             {"vilmak.out"}},
-        Case{"absence_verdict",
-             with(without(vilmak.correct, "vilmak.out"), earlier),
-             {},
-             screen_reader_gone,
-             "",
-             101,
-             with(without(vilmak.correct, "vilmak.out"), earlier)}),
+        EndToEndCase{"verdict", "vilmak", test_3, with(vilmak.correct, earlier), "", 101, {}, {}, screen_reader_gone},
+        EndToEndCase{"verdict_with_new_result_files",
+                     "vilmak",
+                     test_3,
+                     vilmak.correct,
+                     "",
+                     101,
+                     {{"borderou.rez", vilmak.header}, {"PUNCTAJ.TXT", ""}},
+                     {},
+                     screen_reader_gone},
+        EndToEndCase{"notice_before_any_result_file_is_opened",
+                     "vilmak",
+                     {"vilmak.out"},
+                     vilmak.correct,
+                     "",
+                     101,
+                     {},
+                     {},
+                     screen_reader_gone},
+        EndToEndCase{"absence_verdict",
+                     "vilmak",
+                     test_3,
+                     with(without(vilmak.correct, "vilmak.out"), earlier),
+                     "",
+                     101,
+                     {},
+                     {},
+                     screen_reader_gone}),
     CaseName());
 
 // Host failures while opening map to 3 (path), 5 (access, directory); write
 // failures to 101. A result file is created only when it is missing.
 INSTANTIATE_TEST_SUITE_P(
     FilesInPlace, FaultTest,
-    testing::Values(Case{"sheet_linked_to_full_device",
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                         [](const std::string& d) { link_to(d, "borderou.rez", "/dev/full"); },
-                         {},
-                         ok_line + error_report(101),
-                         101,
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
-                    Case{"tally_linked_to_full_device",
-                         with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
-                         [](const std::string& d) { link_to(d, "PUNCTAJ.TXT", "/dev/full"); },
-                         {},
-                         ok_line + error_report(101),
-                         101,
-                         with(vilmak.correct, {{"borderou.rez", earlier_sheet}})},
-                    Case{"reference_is_a_directory",
-                         with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                         [](const std::string& d) { make_directory(d, "Vilmak.ok"); },
-                         {},
-                         error_report(5),
-                         5,
-                         with(without(vilmak.correct, "Vilmak.ok"), earlier)},
-                    Case{"output_is_a_directory",
-                         with(without(vilmak.correct, "vilmak.out"), earlier),
-                         [](const std::string& d) { make_directory(d, "vilmak.out"); },
-                         {},
-                         verdict_line(3, "Fisier de iesire absent", 0),
-                         0,
-                         with(without(vilmak.correct, "vilmak.out"),
-                              {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
-                               {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}})},
-                    Case{"sheet_is_a_directory",
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                         [](const std::string& d) { make_directory(d, "borderou.rez"); },
-                         {},
-                         error_report(5),
-                         5,
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
-                    Case{"tally_is_a_directory_with_other_capitals",
-                         with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
-                         [](const std::string& d) { make_directory(d, "punctaj.txt"); },
-                         {},
-                         error_report(5),
-                         5,
-                         with(vilmak.correct, {{"borderou.rez", earlier_sheet}})},
-                    Case{"sheet_link_loop",
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                         [](const std::string& d) { link_to(d, "borderou.rez", "borderou.rez"); },
-                         {},
-                         error_report(3),
-                         3,
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
-                    Case{"reference_path_through_a_file",
-                         with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                         [](const std::string& d) { link_to(d, "Vilmak.ok", "vilmak.out/Vilmak.ok"); },
-                         {},
-                         error_report(3),
-                         3,
-                         with(without(vilmak.correct, "Vilmak.ok"), earlier)},
+    testing::Values(EndToEndCase{"sheet_linked_to_full_device",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                                 ok_line + error_report(101),
+                                 101,
+                                 {},
+                                 [](const std::string& d) { link_to(d, "borderou.rez", "/dev/full"); }},
+                    EndToEndCase{"tally_linked_to_full_device",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                                 ok_line + error_report(101),
+                                 101,
+                                 {},
+                                 [](const std::string& d) { link_to(d, "PUNCTAJ.TXT", "/dev/full"); }},
+                    EndToEndCase{"reference_is_a_directory",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { make_directory(d, "Vilmak.ok"); }},
+                    EndToEndCase{"output_is_a_directory",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "vilmak.out"), earlier),
+                                 verdict_line(3, "Fisier de iesire absent", 0),
+                                 0,
+                                 {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
+                                  {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
+                                 [](const std::string& d) { make_directory(d, "vilmak.out"); }},
+                    EndToEndCase{"sheet_is_a_directory",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { make_directory(d, "borderou.rez"); }},
+                    EndToEndCase{"tally_is_a_directory_with_other_capitals",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { make_directory(d, "punctaj.txt"); }},
+                    EndToEndCase{"sheet_link_loop",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                                 error_report(3),
+                                 3,
+                                 {},
+                                 [](const std::string& d) { link_to(d, "borderou.rez", "borderou.rez"); }},
+                    EndToEndCase{"reference_path_through_a_file",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
+                                 error_report(3),
+                                 3,
+                                 {},
+                                 [](const std::string& d) { link_to(d, "Vilmak.ok", "vilmak.out/Vilmak.ok"); }},
                     // The name is taken, so no file is made behind the link's back.
-                    Case{"sheet_link_to_nothing",
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                         [](const std::string& d) { link_to(d, "borderou.rez", "gone.rez"); },
-                         {},
-                         error_report(2),
-                         2,
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
-                    Case{"sheet_linked_to_a_file",
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}, {"real.rez", earlier_sheet}}),
-                         [](const std::string& d) { link_to(d, "borderou.rez", "real.rez"); },
-                         {},
-                         ok_line,
-                         0,
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)},
-                                               {"real.rez", earlier_sheet + ok_line}})}),
+                    EndToEndCase{"sheet_link_to_nothing",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                                 error_report(2),
+                                 2,
+                                 {},
+                                 [](const std::string& d) { link_to(d, "borderou.rez", "gone.rez"); }},
+                    EndToEndCase{
+                        "sheet_linked_to_a_file",
+                        "vilmak",
+                        test_3,
+                        with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}, {"real.rez", earlier_sheet}}),
+                        ok_line,
+                        0,
+                        {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}, {"real.rez", earlier_sheet + ok_line}},
+                        [](const std::string& d) { link_to(d, "borderou.rez", "real.rez"); }}),
     CaseName());
 
 // A write that the file-size limit cuts short: the run ends with 101 and the
 // file keeps none of the line. The tally is written out before the sheet.
 INSTANTIATE_TEST_SUITE_P(
     FileSizeLimit, FaultTest,
-    testing::Values(
-        Case{"tally_line_cut_short",
-             with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
-             {},
-             [] { limit_file_size(205); },
-             ok_line + error_report(101),
-             101,
-             with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}})},
-        Case{"tally_at_the_limit",
-             with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
-             {},
-             [] { limit_file_size(202); },
-             ok_line + error_report(101),
-             101,
-             with(vilmak.correct, {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}})},
-        Case{"sheet_line_cut_short",
-             with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"}, {"PUNCTAJ.TXT", earlier_tally}}),
-             {},
-             [] { limit_file_size(310); },
-             ok_line + error_report(101),
-             101,
-             with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"},
-                                   {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}})},
-        Case{"new_sheet_header_cut_short",
-             vilmak.correct,
-             {},
-             [] { limit_file_size(5); },
-             error_report(101),
-             101,
-             with(vilmak.correct, {{"PUNCTAJ.TXT", ""}})}),
+    testing::Values(EndToEndCase{"tally_line_cut_short",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet},
+                                                       {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
+                                 ok_line + error_report(101),
+                                 101,
+                                 {},
+                                 {},
+                                 [] { limit_file_size(205); }},
+                    EndToEndCase{"tally_at_the_limit",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet},
+                                                       {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
+                                 ok_line + error_report(101),
+                                 101,
+                                 {},
+                                 {},
+                                 [] { limit_file_size(202); }},
+                    EndToEndCase{"sheet_line_cut_short",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"},
+                                                       {"PUNCTAJ.TXT", earlier_tally}}),
+                                 ok_line + error_report(101),
+                                 101,
+                                 {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}},
+                                 {},
+                                 [] { limit_file_size(310); }},
+                    EndToEndCase{"new_sheet_header_cut_short",
+                                 "vilmak",
+                                 test_3,
+                                 vilmak.correct,
+                                 error_report(101),
+                                 101,
+                                 {{"PUNCTAJ.TXT", ""}},
+                                 {},
+                                 [] { limit_file_size(5); }}),
     CaseName());
 
 // The first limits on open descriptors at which the run still starts: each
@@ -329,7 +337,7 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
     if (stage != graded_fully) {
       EXPECT_EQ(second.files, with(vilmak.correct, earlier)) << "limit " << descriptors;
     } else {
-      EXPECT_EQ(second.files, with(vilmak.correct, graded)) << "limit " << descriptors;
+      EXPECT_EQ(second.files, with(vilmak.correct, appended)) << "limit " << descriptors;
     }
   }
   for (const Stage stage : {tally_failed, sheet_failed, output_failed, graded_fully}) {
@@ -365,31 +373,19 @@ bool permission_bits_apply() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-struct PermissionCase {
-  std::string name;
-  Files files;
-  std::vector<std::pair<std::string, mode_t>> modes;
-  mode_t directory_mode;
-  std::string screen;
-  int status;
-  Files after;
-};
+// Sets the modes of the case's files, then that of the directory itself.
+Arrange modes(std::vector<std::pair<std::string, mode_t>> files, mode_t directory_mode) {
+  return [files, directory_mode](const std::string& directory) {
+    for (const auto& [name, mode] : files) chmod((directory + "/" + name).c_str(), mode);
+    chmod(directory.c_str(), directory_mode);
+  };
+}
 
-void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.name; }
-
-class PermissionTest : public testing::TestWithParam<PermissionCase> {};
+class PermissionTest : public testing::TestWithParam<EndToEndCase> {};
 
 TEST_P(PermissionTest, KeepsEarlierLines) {
   if (!permission_bits_apply()) GTEST_SKIP() << "permission bits do not bind the checker's user here";
-  const PermissionCase& c = GetParam();
-  const std::string directory = make_temporary_directory();
-  write_files(directory, c.files);
-  for (const auto& [name, mode] : c.modes) chmod((directory + "/" + name).c_str(), mode);
-  chmod(directory.c_str(), c.directory_mode);
-  const RunOutcome outcome =
-      run_checker_prepared(directory, "vilmak", {"vilmak.out", "3"}, become_user_the_bits_apply_to);
-  remove_directory(directory);
-  expect_outcome(outcome, c.screen, c.status, c.after);
+  expect_run(GetParam());
 }
 
 const Files all_files = with(vilmak.correct, earlier);
@@ -398,61 +394,82 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PermissionTest,
     testing::Values(
         // Appending opens for reading and writing, so either bit missing refuses it.
-        PermissionCase{"sheet_writable_not_readable",
-                       all_files,
-                       {{"borderou.rez", 0222}, {"PUNCTAJ.TXT", 0666}},
-                       0777,
-                       error_report(5),
-                       5,
-                       all_files},
-        PermissionCase{"sheet_readable_not_writable",
-                       all_files,
-                       {{"borderou.rez", 0444}, {"PUNCTAJ.TXT", 0666}},
-                       0777,
-                       error_report(5),
-                       5,
-                       all_files},
-        PermissionCase{"tally_writable_not_readable",
-                       all_files,
-                       {{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0222}},
-                       0777,
-                       error_report(5),
-                       5,
-                       all_files},
-        PermissionCase{"tally_readable_not_writable",
-                       all_files,
-                       {{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0444}},
-                       0777,
-                       error_report(5),
-                       5,
-                       all_files},
-        PermissionCase{"reference_unreadable", all_files, {{"Vilmak.ok", 0200}}, 0777, error_report(5), 5, all_files},
-        PermissionCase{
-            "output_unreadable",
-            all_files,
-            {{"vilmak.out", 0200}, {"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}},
-            0777,
-            verdict_line(3, "Fisier de iesire absent", 0),
-            0,
-            with(vilmak.correct, {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
-                                  {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}})},
-        PermissionCase{
-            "no_result_files_in_a_closed_directory", vilmak.correct, {}, 0555, error_report(5), 5, vilmak.correct},
-        PermissionCase{"no_sheet_in_a_closed_directory",
-                       with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                       {{"PUNCTAJ.TXT", 0666}},
-                       0555,
-                       error_report(5),
-                       5,
-                       with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
+        EndToEndCase{"sheet_writable_not_readable",
+                     "vilmak",
+                     test_3,
+                     all_files,
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"borderou.rez", 0222}, {"PUNCTAJ.TXT", 0666}}, 0777),
+                     become_user_the_bits_apply_to},
+        EndToEndCase{"sheet_readable_not_writable",
+                     "vilmak",
+                     test_3,
+                     all_files,
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"borderou.rez", 0444}, {"PUNCTAJ.TXT", 0666}}, 0777),
+                     become_user_the_bits_apply_to},
+        EndToEndCase{"tally_writable_not_readable",
+                     "vilmak",
+                     test_3,
+                     all_files,
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0222}}, 0777),
+                     become_user_the_bits_apply_to},
+        EndToEndCase{"tally_readable_not_writable",
+                     "vilmak",
+                     test_3,
+                     all_files,
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0444}}, 0777),
+                     become_user_the_bits_apply_to},
+        EndToEndCase{"reference_unreadable",
+                     "vilmak",
+                     test_3,
+                     all_files,
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"Vilmak.ok", 0200}}, 0777),
+                     become_user_the_bits_apply_to},
+        EndToEndCase{"output_unreadable",
+                     "vilmak",
+                     test_3,
+                     all_files,
+                     verdict_line(3, "Fisier de iesire absent", 0),
+                     0,
+                     {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
+                      {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
+                     modes({{"vilmak.out", 0200}, {"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0777),
+                     become_user_the_bits_apply_to},
+        EndToEndCase{"no_result_files_in_a_closed_directory",
+                     "vilmak",
+                     test_3,
+                     vilmak.correct,
+                     error_report(5),
+                     5,
+                     {},
+                     modes({}, 0555),
+                     become_user_the_bits_apply_to},
+        EndToEndCase{"no_sheet_in_a_closed_directory",
+                     "vilmak",
+                     test_3,
+                     with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"PUNCTAJ.TXT", 0666}}, 0555),
+                     become_user_the_bits_apply_to},
         // Existing result files need no room in the directory.
-        PermissionCase{"existing_result_files_in_a_closed_directory",
-                       all_files,
-                       {{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}},
-                       0555,
-                       ok_line,
-                       0,
-                       with(vilmak.correct, graded)}),
+        EndToEndCase{"existing_result_files_in_a_closed_directory", "vilmak", test_3, all_files, ok_line, 0, appended,
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0555), become_user_the_bits_apply_to}),
     CaseName());
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 std::string program_path(const std::string& program) { return std::string(CHECKER_BIN_DIR) + "/" + program; }
 
@@ -204,6 +205,101 @@ void expect_outcome(const RunOutcome& outcome, const EndToEndCase& c) {
   expect_outcome(outcome, c.screen, c.status, with(c.files, c.results));
 }
 
-void expect_run(const std::string& program, const EndToEndCase& c, const std::vector<std::string>& arguments) {
-  expect_outcome(run_checker(program, c.files, arguments), c);
+void expect_run(const EndToEndCase& c) {
+  const std::string directory = make_temporary_directory();
+  write_files(directory, c.files);
+  if (c.arrange) c.arrange(directory);
+  const RunOutcome outcome = run_checker_prepared(directory, c.program, c.arguments, c.in_child);
+  remove_directory(directory);
+  expect_outcome(outcome, c);
+}
+
+const std::vector<CheckerProgram>& checker_programs() {
+  static const std::vector<CheckerProgram> programs = {
+      {"tavik",
+       "Problema Tavik\r\n",
+       "Tavik.ok",
+       "tavik.out",
+       "Fisier de iesire absent:",
+       {{"Tavik.in", "5 3 4\r\n"}, {"Tavik.ok", "12 2\r\n"}, {"tavik.out", "12 3\r\n"}},
+       "11 3\r\n",
+       "Valoare gresita pentru minim acoperit de panouri:",
+       "Lungime candidat: 12 Lungime corecta:12\r\nPanouri date: 4 Panouri candidat: 3 Panouri sursa:2\r\n",
+       "Lungime candidat: 11 Lungime corecta:12\r\nPanouri date: 4 Panouri candidat: 3 Panouri sursa:2\r\n"},
+      {"zarpa",
+       "Problema Zarpa\r\n",
+       "Zarpa.ok",
+       "zarpa.out",
+       "Fisier de iesire absent",
+       {{"Zarpa.in", "3 2\r\n"}, {"Zarpa.ok", "1 2 3\r\n4 5 6\r\n"}, {"zarpa.out", "1 2 3\r\n4 5 6\r\n"}},
+       "1 2 3\r\n",
+       "Numar de linii incorecte pentru matrice:",
+       "",
+       ""},
+      {"olmo",
+       "Problema OLMO\r\n",
+       "olmo.ok",
+       "olmo.out",
+       "Fisier de iesire absent",
+       {{"olmo.ok", "ab xo\r\ncd\r\n"}, {"olmo.out", "ab xo\r\ncd\r\n"}},
+       "ab xo\r\nce\r\n",
+       "Mesaj decodificat eronat",
+       "",
+       ""},
+      {"vilmak",
+       "Problema VilmaK\r\n",
+       "Vilmak.ok",
+       "vilmak.out",
+       "Fisier de iesire absent",
+       {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "17\r\n"}},
+       "18\r\n",
+       "Valoare gresita pentru numar de dreptunghiuri",
+       "",
+       ""},
+  };
+  return programs;
+}
+
+const CheckerProgram& checker_program(const std::string& name) {
+  for (const CheckerProgram& program : checker_programs()) {
+    if (program.name == name) return program;
+  }
+  ADD_FAILURE() << "no checker program named \"" << name << "\"";
+  // Nothing of that name is built, so a run of it fails as well.
+  static const CheckerProgram unknown{};
+  return unknown;
+}
+
+std::string verdict_line(int test, const std::string& message, int points) {
+  return "Test " + std::to_string(test) + " " + message + " " + std::to_string(points) + " puncte\r\n";
+}
+
+std::string tally_line(int test, int points) { return std::to_string(points) + " " + std::to_string(test) + "\r\n"; }
+
+EndToEndCase graded(const CheckerProgram& program, std::string name, Files files, const std::string& message,
+                    int points, const std::string& diagnostics) {
+  const std::string line = verdict_line(3, message, points);
+  return {std::move(name),
+          program.name,
+          {program.output, "3"},
+          std::move(files),
+          diagnostics + line,
+          0,
+          {{"borderou.rez", program.header + line}, {"PUNCTAJ.TXT", tally_line(3, points)}}};
+}
+
+EndToEndCase failed(const CheckerProgram& program, std::string name, Files files, int code) {
+  return {std::move(name),
+          program.name,
+          {program.output, "3"},
+          std::move(files),
+          error_report(code),
+          code,
+          {{"borderou.rez", program.header}, {"PUNCTAJ.TXT", ""}}};
+}
+
+std::string cat(std::initializer_list<std::string_view> pieces) {
+  std::string bytes;
+  for (const std::string_view piece : pieces) bytes.append(piece);
+  return bytes;
 }

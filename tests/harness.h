@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Runs a built checker the way a grading harness does: in a fresh temporary
@@ -73,14 +75,21 @@ Files without(Files files, const std::string& name);
 // exit status, and exactly the files `after` in the directory.
 void expect_outcome(const RunOutcome& outcome, const std::string& screen, int status, const Files& after);
 
-// One run of an end-to-end table: the directory's files before the run, and
-// what the run must show and leave.
+// Prepares a case's directory beyond its plain files: links, directories, modes.
+using Arrange = std::function<void(const std::string& directory)>;
+
+// One run of an end-to-end table: the program and its arguments, the
+// directory's files before the run, and what the run must show and leave.
 struct EndToEndCase {
   std::string name;
+  std::string program;
+  std::vector<std::string> arguments;  // argument 1 onwards
   Files files;
   std::string screen;  // exact bytes, a run-time error's location written XXXX:XXXX
   int status;
-  Files results;  // files the run creates or changes; every other file stays as it was
+  Files results;             // files the run creates or changes; every other file stays as it was
+  Arrange arrange = {};      // runs once the files are written
+  ChildSetup in_child = {};  // runs in the checker's process just before exec
 };
 
 // Keeps the case's name, not its bytes, in the listed test names.
@@ -88,5 +97,44 @@ void PrintTo(const EndToEndCase& c, std::ostream* out);
 
 void expect_outcome(const RunOutcome& outcome, const EndToEndCase& c);
 
-// Runs `program` on the case's files and expects the case's outcome.
-void expect_run(const std::string& program, const EndToEndCase& c, const std::vector<std::string>& arguments);
+// Runs the case in a fresh directory and expects its outcome.
+void expect_run(const EndToEndCase& c);
+
+// The four programs with the names they use and one correct answer each, for
+// the end-to-end tables.
+struct CheckerProgram {
+  std::string name;
+  std::string header;     // the score-sheet header line, CR LF included
+  std::string reference;  // file names as the program spells them
+  std::string output;
+  std::string absence;  // the absence message
+  Files correct;        // every file of a correctly answered test
+  std::string wrong_output;
+  std::string wrong_message;
+  std::string diagnostics;        // screen lines before the verdict of the correct answer
+  std::string wrong_diagnostics;  // the same for the wrong answer
+};
+
+const std::vector<CheckerProgram>& checker_programs();
+
+// The program of that name; any other name fails the test.
+const CheckerProgram& checker_program(const std::string& name);
+
+// The verdict line of the screen and the score sheet, CR LF included.
+std::string verdict_line(int test, const std::string& message, int points);
+
+// The tally line, CR LF included.
+std::string tally_line(int test, int points);
+
+// A run of `program` as test 3 (its output's name, then "3") that ends in a
+// verdict: the screen shows `diagnostics` and then the verdict line, which the
+// score sheet repeats; the tally gets the points. The result files are new.
+EndToEndCase graded(const CheckerProgram& program, std::string name, Files files, const std::string& message,
+                    int points, const std::string& diagnostics = "");
+
+// The same run ending in the run-time error report for `code` once the result
+// files were created: the score sheet holds its header only, the tally nothing.
+EndToEndCase failed(const CheckerProgram& program, std::string name, Files files, int code);
+
+// Joins pieces of bytes.
+std::string cat(std::initializer_list<std::string_view> pieces);

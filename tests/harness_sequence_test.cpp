@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "checker_programs.h"
 #include "harness.h"
 
 // A harness grades tests 0 to 9 of one problem one after another in one

@@ -6,16 +6,11 @@
 
 namespace {
 
-const std::string header = "Problema OLMO\r\n";
+const CheckerProgram& olmo = checker_program("olmo");
+const std::string header = olmo.header;
 
-EndToEndCase graded(const char* name, const std::string& reference, const std::string& output,
-                    const std::string& message, int points) {
-  const std::string line = "Test 3 " + message + " " + std::to_string(points) + " puncte\r\n";
-  return {name,
-          {{"olmo.ok", reference}, {"olmo.out", output}},
-          line,
-          0,
-          {{"borderou.rez", header + line}, {"PUNCTAJ.TXT", std::to_string(points) + " 3\r\n"}}};
+Files answer(const std::string& reference, const std::string& output) {
+  return {{"olmo.ok", reference}, {"olmo.out", output}};
 }
 
 const std::string example = "ab xo\r\ncd\r\n";
@@ -31,72 +26,81 @@ const std::string a255(255, 'a');
 
 class OlmoTest : public testing::TestWithParam<EndToEndCase> {};
 
-TEST_P(OlmoTest, GradesAsAHarnessSeesIt) { expect_run("olmo", GetParam(), {"olmo.out", "3"}); }
+TEST_P(OlmoTest, GradesAsAHarnessSeesIt) { expect_run(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, OlmoTest,
-    testing::Values(
-        graded("matching_lines", example, example, "OK!", 10),
-        graded("last_line_without_line_end", example, "ab xo\r\ncd", "OK!", 10),
-        graded("differing_line", example, "ab xo\r\nce\r\n", wrong, 0),
-        graded("extra_line", example, example + "ef\r\n", too_long, 0),
-        graded("missing_line", example, "ab xo\r\n", too_short, 0),
-        graded("indentation_and_empty_lines", example, "\r\n   ab xo\r\n\r\n\r\n\tcd\r\n\r\n  ", "OK!", 10),
-        graded("indented_reference", "\r\n  ab xo\r\n\r\ncd", example, "OK!", 10),
-        // Blanks at the end of a line are part of it.
-        graded("trailing_space", example, "ab xo \r\ncd\r\n", wrong, 0),
-        graded("trailing_space_in_the_reference", "ab xo \r\ncd\r\n", example, wrong, 0),
-        // A byte comparison, not a C-string one: the NUL does not end the line.
-        graded("bytes_after_a_nul", std::string("a\0b\r\n", 5), std::string("a\0c\r\n", 5), wrong, 0),
-        graded("empty_files", "", "", "OK!", 10),
-        graded("blank_files", "  \r\n\r\n", "\t\r\n \r\n", "OK!", 10),
-        graded("empty_output", example, "", too_short, 0),
-        graded("empty_reference", "", example, too_long, 0),
-        graded("nothing_read_after_the_end_mark", example, example + "\x1A" "ef\r\n", "OK!", 10),
-        // LF is a blank byte inside a line, kept in the line read.
-        graded("lf_alone_on_both_sides", "ab xo\ncd\n", "ab xo\ncd\n", "OK!", 10),
-        graded("lf_alone_against_cr_lf", example, "ab xo\ncd\n", wrong, 0)),
+    testing::Values(graded(olmo, "matching_lines", answer(example, example), "OK!", 10),
+                    graded(olmo, "last_line_without_line_end", answer(example, "ab xo\r\ncd"), "OK!", 10),
+                    graded(olmo, "differing_line", answer(example, "ab xo\r\nce\r\n"), wrong, 0),
+                    graded(olmo, "extra_line", answer(example, example + "ef\r\n"), too_long, 0),
+                    graded(olmo, "missing_line", answer(example, "ab xo\r\n"), too_short, 0),
+                    graded(olmo, "indentation_and_empty_lines",
+                           answer(example, "\r\n   ab xo\r\n\r\n\r\n\tcd\r\n\r\n  "), "OK!", 10),
+                    graded(olmo, "indented_reference", answer("\r\n  ab xo\r\n\r\ncd", example), "OK!", 10),
+                    // Blanks at the end of a line are part of it.
+                    graded(olmo, "trailing_space", answer(example, "ab xo \r\ncd\r\n"), wrong, 0),
+                    graded(olmo, "trailing_space_in_the_reference", answer("ab xo \r\ncd\r\n", example), wrong, 0),
+                    // A byte comparison, not a C-string one: the NUL does not end the line.
+                    graded(olmo, "bytes_after_a_nul", answer(std::string("a\0b\r\n", 5), std::string("a\0c\r\n", 5)),
+                           wrong, 0),
+                    graded(olmo, "empty_files", answer("", ""), "OK!", 10),
+                    graded(olmo, "blank_files", answer("  \r\n\r\n", "\t\r\n \r\n"), "OK!", 10),
+                    graded(olmo, "empty_output", answer(example, ""), too_short, 0),
+                    graded(olmo, "empty_reference", answer("", example), too_long, 0),
+                    graded(olmo, "nothing_read_after_the_end_mark",
+                           answer(example, example + "\x1A"
+                                                     "ef\r\n"),
+                           "OK!", 10),
+                    // LF is a blank byte inside a line, kept in the line read.
+                    graded(olmo, "lf_alone_on_both_sides", answer("ab xo\ncd\n", "ab xo\ncd\n"), "OK!", 10),
+                    graded(olmo, "lf_alone_against_cr_lf", answer(example, "ab xo\ncd\n"), wrong, 0)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     LongLines, OlmoTest,
-    testing::Values(graded("lines_differing_only_after_byte_255", a255 + "b\r\ncd\r\n", a255 + "c\r\ncd\r\n", "OK!", 10),
-                    graded("line_cut_to_the_reference_length", a255 + "\r\ncd\r\n", a255 + std::string(45, 'z') + "\r\ncd\r\n",
-                           "OK!", 10),
-                    graded("differing_at_byte_255", a255.substr(1) + "b\r\n", a255.substr(1) + "c\r\n", wrong, 0),
-                    graded("x_beyond_byte_255_costs_nothing", a255 + "\r\n", a255 + "X\r\n", "OK!", 10)),
+    testing::Values(graded(olmo, "lines_differing_only_after_byte_255",
+                           answer(a255 + "b\r\ncd\r\n", a255 + "c\r\ncd\r\n"), "OK!", 10),
+                    graded(olmo, "line_cut_to_the_reference_length",
+                           answer(a255 + "\r\ncd\r\n", a255 + std::string(45, 'z') + "\r\ncd\r\n"), "OK!", 10),
+                    graded(olmo, "differing_at_byte_255", answer(a255.substr(1) + "b\r\n", a255.substr(1) + "c\r\n"),
+                           wrong, 0),
+                    graded(olmo, "x_beyond_byte_255_costs_nothing", answer(a255 + "\r\n", a255 + "X\r\n"), "OK!", 10)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Penalties, OlmoTest,
     testing::Values(
-        graded("one_x", example, "ab Xo\r\ncd\r\n", penalty, 9),
-        graded("x_and_o", example, "ab XO\r\ncd\r\n", penalty, 8),
-        graded("penalties_add_up_over_lines", many, "XxXxx\r\nooooo\r\nxoxoX\r\n", penalty, 7),
-        graded("nine", many, "XXXXX\r\nOOOOo\r\nxoxox\r\n", penalty, 1),
-        graded("ten", many, "XXXXX\r\nOOOOO\r\nxoxox\r\n", penalty, 0),
+        graded(olmo, "one_x", answer(example, "ab Xo\r\ncd\r\n"), penalty, 9),
+        graded(olmo, "x_and_o", answer(example, "ab XO\r\ncd\r\n"), penalty, 8),
+        graded(olmo, "penalties_add_up_over_lines", answer(many, "XxXxx\r\nooooo\r\nxoxoX\r\n"), penalty, 7),
+        graded(olmo, "nine", answer(many, "XXXXX\r\nOOOOo\r\nxoxox\r\n"), penalty, 1),
+        graded(olmo, "ten", answer(many, "XXXXX\r\nOOOOO\r\nxoxox\r\n"), penalty, 0),
         // Below 0 the points stay 0: they never wrap to 255.
-        graded("eleven", many, "XXXXX\r\nOOOOO\r\nXoxox\r\n", penalty, 0),
-        graded("fifteen", many, "XXXXX\r\nOOOOO\r\nXOXOX\r\n", penalty, 0),
-        graded("two_hundred_fifty_five", std::string(255, 'x'), std::string(255, 'X'), penalty, 0),
-        graded("lower_case_costs_nothing", "xoxo\r\n", "xoxo\r\n", "OK!", 10),
-        graded("other_upper_case_letters_stay", example, "AB XO\r\ncd\r\n", wrong, 0),
+        graded(olmo, "eleven", answer(many, "XXXXX\r\nOOOOO\r\nXoxox\r\n"), penalty, 0),
+        graded(olmo, "fifteen", answer(many, "XXXXX\r\nOOOOO\r\nXOXOX\r\n"), penalty, 0),
+        graded(olmo, "two_hundred_fifty_five", answer(std::string(255, 'x'), std::string(255, 'X')), penalty, 0),
+        graded(olmo, "lower_case_costs_nothing", answer("xoxo\r\n", "xoxo\r\n"), "OK!", 10),
+        graded(olmo, "other_upper_case_letters_stay", answer(example, "AB XO\r\ncd\r\n"), wrong, 0),
         // The contestant's X becomes x before the comparison, so it never equals an X.
-        graded("upper_case_in_the_reference_never_matches", "aX\r\n", "aX\r\n", wrong, 0),
-        graded("differing_line_after_penalties", example, "ab Xo\r\nce\r\n", wrong, 0),
-        graded("extra_line_after_penalties", example, "ab XO\r\ncd\r\nef\r\n", too_long, 0),
-        graded("missing_line_after_penalties", example, "ab XO\r\n", too_short, 0)),
+        graded(olmo, "upper_case_in_the_reference_never_matches", answer("aX\r\n", "aX\r\n"), wrong, 0),
+        graded(olmo, "differing_line_after_penalties", answer(example, "ab Xo\r\nce\r\n"), wrong, 0),
+        graded(olmo, "extra_line_after_penalties", answer(example, "ab XO\r\ncd\r\nef\r\n"), too_long, 0),
+        graded(olmo, "missing_line_after_penalties", answer(example, "ab XO\r\n"), too_short, 0)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     MissingFiles, OlmoTest,
-    testing::Values(EndToEndCase{"output_missing",
-                                 {{"olmo.ok", example}},
-                                 "Test 3 Fisier de iesire absent 0 puncte\r\n",
-                                 0,
-                                 {{"borderou.rez", header + "Test 3 Fisier de iesire absent 0 puncte\r\n"},
-                                  {"PUNCTAJ.TXT", "0 3\r\n"}}},
-                    EndToEndCase{"reference_missing", {{"olmo.out", example}}, error_report(2), 2, {}}),
+    testing::Values(
+        EndToEndCase{
+            "output_missing",
+            "olmo",
+            {"olmo.out", "3"},
+            {{"olmo.ok", example}},
+            "Test 3 Fisier de iesire absent 0 puncte\r\n",
+            0,
+            {{"borderou.rez", header + "Test 3 Fisier de iesire absent 0 puncte\r\n"}, {"PUNCTAJ.TXT", "0 3\r\n"}}},
+        EndToEndCase{"reference_missing", "olmo", {"olmo.out", "3"}, {{"olmo.out", example}}, error_report(2), 2, {}}),
     CaseName());
 
 }  // namespace

@@ -85,12 +85,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-std::string cat(std::initializer_list<std::string_view> pieces) {
-  std::string bytes;
-  for (const std::string_view piece : pieces) bytes.append(piece);
-  return bytes;
-}
-
 const std::string a300 = [] {
   std::string line;
   for (int i = 0; i < 300; ++i) line += static_cast<char>('a' + i % 26);

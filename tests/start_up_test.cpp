@@ -1,10 +1,10 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "checker_programs.h"
 #include "harness.h"
 
 // The start-up and the verdict, end to end: the test number, the reference,
@@ -15,28 +15,13 @@ namespace {
 
 const std::string end_mark = "\x1A";
 
-struct Case {
-  std::string name;
-  std::string program;
-  std::vector<std::string> arguments;
-  Files files;
-  std::string screen;  // the location of an error report spelled XXXX:XXXX
-  int status;
-  Files changed;  // files the run writes or creates; every other file stays as it was
-};
+class StartUpTest : public testing::TestWithParam<EndToEndCase> {};
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
-class StartUpTest : public testing::TestWithParam<Case> {};
-
-TEST_P(StartUpTest, RunsAsAHarnessSeesIt) {
-  const Case& c = GetParam();
-  expect_outcome(run_checker(c.program, c.files, c.arguments), c.screen, c.status, with(c.files, c.changed));
-}
+TEST_P(StartUpTest, RunsAsAHarnessSeesIt) { expect_run(GetParam()); }
 
 // The cases every program must pass alike.
-std::vector<Case> cases_of_every_program() {
-  std::vector<Case> cases;
+std::vector<EndToEndCase> cases_of_every_program() {
+  std::vector<EndToEndCase> cases;
   for (const CheckerProgram& p : checker_programs()) {
     const std::string ok = verdict_line(4, "OK!", 10);
     cases.push_back({p.name + "_creates_both_result_files",
@@ -92,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(EveryProgram, StartUpTest, testing::ValuesIn(cases_of_e
 const CheckerProgram& vilmak = checker_program("vilmak");
 
 // vilmak graded correct as test `test`, with "nr test" first when `notice`.
-Case test_number_case(std::string name, std::vector<std::string> arguments, int test, bool notice) {
+EndToEndCase test_number_case(std::string name, std::vector<std::string> arguments, int test, bool notice) {
   const std::string line = verdict_line(test, "OK!", 10);
   return {std::move(name),
           "vilmak",
@@ -130,127 +115,129 @@ const std::string vilmak_sheet = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n";
 INSTANTIATE_TEST_SUITE_P(
     NamesAndEndMarks, StartUpTest,
     testing::Values(
-        Case{"result_files_with_other_capitals_and_end_marks",
-             "vilmak",
-             {"vilmak.out", "3"},
-             with(vilmak.correct, {{"BORDEROU.REZ", vilmak_sheet + end_mark}, {"punctaj.txt", "10 1\r\n" + end_mark}}),
-             ok_line,
-             0,
-             {{"BORDEROU.REZ", vilmak_sheet + ok_line}, {"punctaj.txt", "10 1\r\n" + tally_line(3, 10)}}},
-        Case{"cut_at_the_first_end_mark_of_the_tail",
-             "vilmak",
-             {"vilmak.out", "3"},
-             with(vilmak.correct, {{"borderou.rez", vilmak_sheet + end_mark + "junk" + end_mark + "\r\n"},
-                                   {"PUNCTAJ.TXT", "10 1" + end_mark + "\r\n"}}),
-             ok_line,
-             0,
-             {{"borderou.rez", vilmak_sheet + ok_line}, {"PUNCTAJ.TXT", "10 1" + tally_line(3, 10)}}},
-        Case{"end_mark_before_the_last_128_bytes_stays",
-             "vilmak",
-             {"vilmak.out", "3"},
-             with(vilmak.correct, {{"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(128, 'z')}}),
-             ok_line,
-             0,
-             {{"borderou.rez", vilmak.header + ok_line},
-              {"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(128, 'z') + tally_line(3, 10)}}},
-        Case{"end_mark_at_the_128th_byte_from_the_end_is_cut",
-             "vilmak",
-             {"vilmak.out", "3"},
-             with(vilmak.correct, {{"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(127, 'z')}}),
-             ok_line,
-             0,
-             {{"borderou.rez", vilmak.header + ok_line}, {"PUNCTAJ.TXT", "10 1\r\n" + tally_line(3, 10)}}},
-        Case{"exact_spelling_wins",
-             "vilmak",
-             {"vilmak.out", "3"},
-             with(vilmak.correct, {{"BORDEROU.REZ", "upper\r\n"}, {"borderou.rez", "exact\r\n"}}),
-             ok_line,
-             0,
-             {{"borderou.rez", "exact\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
-        Case{"first_match_in_byte_order_without_exact_spelling",
-             "vilmak",
-             {"vilmak.out", "3"},
-             with(vilmak.correct,
-                  {{"Borderou.rez", "mixed\r\n"}, {"BORDEROU.REZ", "upper\r\n"}, {"punctaj.TXT", "lower\r\n"}}),
-             ok_line,
-             0,
-             {{"BORDEROU.REZ", "upper\r\n" + ok_line}, {"punctaj.TXT", "lower\r\n" + tally_line(3, 10)}}},
-        Case{"reference_output_and_input_with_other_capitals",
-             "zarpa",
-             {"zarpa.out", "3"},
-             {{"ZARPA.IN", "3 2\r\n"}, {"ZARPA.OK", "1 2 3\r\n4 5 6\r\n"}, {"Zarpa.Out", "1 2 3\r\n4 5 6\r\n"}},
-             ok_line,
-             0,
-             {{"borderou.rez", "Problema Zarpa\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
-        Case{"tavik_input_with_other_capitals",
-             "tavik",
-             {"tavik.out", "3"},
-             {{"TAVIK.IN", "5 3 4\r\n"}, {"tavik.ok", "12 2\r\n"}, {"TAVIK.OUT", "12 3\r\n"}},
-             checker_program("tavik").diagnostics + ok_line,
-             0,
-             {{"borderou.rez", "Problema Tavik\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
-        Case{"output_of_another_program_is_not_taken",
-             "vilmak",
-             {"vilmak.out", "3"},
-             {{"Vilmak.ok", "17\r\n"}, {"vilmak.ou", "17\r\n"}, {"olmo.out", "17\r\n"}},
-             verdict_line(3, "Fisier de iesire absent", 0),
-             0,
-             {{"borderou.rez", vilmak.header + verdict_line(3, "Fisier de iesire absent", 0)},
-              {"PUNCTAJ.TXT", tally_line(3, 0)}}}),
+        EndToEndCase{
+            "result_files_with_other_capitals_and_end_marks",
+            "vilmak",
+            {"vilmak.out", "3"},
+            with(vilmak.correct, {{"BORDEROU.REZ", vilmak_sheet + end_mark}, {"punctaj.txt", "10 1\r\n" + end_mark}}),
+            ok_line,
+            0,
+            {{"BORDEROU.REZ", vilmak_sheet + ok_line}, {"punctaj.txt", "10 1\r\n" + tally_line(3, 10)}}},
+        EndToEndCase{"cut_at_the_first_end_mark_of_the_tail",
+                     "vilmak",
+                     {"vilmak.out", "3"},
+                     with(vilmak.correct, {{"borderou.rez", vilmak_sheet + end_mark + "junk" + end_mark + "\r\n"},
+                                           {"PUNCTAJ.TXT", "10 1" + end_mark + "\r\n"}}),
+                     ok_line,
+                     0,
+                     {{"borderou.rez", vilmak_sheet + ok_line}, {"PUNCTAJ.TXT", "10 1" + tally_line(3, 10)}}},
+        EndToEndCase{"end_mark_before_the_last_128_bytes_stays",
+                     "vilmak",
+                     {"vilmak.out", "3"},
+                     with(vilmak.correct, {{"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(128, 'z')}}),
+                     ok_line,
+                     0,
+                     {{"borderou.rez", vilmak.header + ok_line},
+                      {"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(128, 'z') + tally_line(3, 10)}}},
+        EndToEndCase{"end_mark_at_the_128th_byte_from_the_end_is_cut",
+                     "vilmak",
+                     {"vilmak.out", "3"},
+                     with(vilmak.correct, {{"PUNCTAJ.TXT", "10 1\r\n" + end_mark + std::string(127, 'z')}}),
+                     ok_line,
+                     0,
+                     {{"borderou.rez", vilmak.header + ok_line}, {"PUNCTAJ.TXT", "10 1\r\n" + tally_line(3, 10)}}},
+        EndToEndCase{"exact_spelling_wins",
+                     "vilmak",
+                     {"vilmak.out", "3"},
+                     with(vilmak.correct, {{"BORDEROU.REZ", "upper\r\n"}, {"borderou.rez", "exact\r\n"}}),
+                     ok_line,
+                     0,
+                     {{"borderou.rez", "exact\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
+        EndToEndCase{"first_match_in_byte_order_without_exact_spelling",
+                     "vilmak",
+                     {"vilmak.out", "3"},
+                     with(vilmak.correct,
+                          {{"Borderou.rez", "mixed\r\n"}, {"BORDEROU.REZ", "upper\r\n"}, {"punctaj.TXT", "lower\r\n"}}),
+                     ok_line,
+                     0,
+                     {{"BORDEROU.REZ", "upper\r\n" + ok_line}, {"punctaj.TXT", "lower\r\n" + tally_line(3, 10)}}},
+        EndToEndCase{"reference_output_and_input_with_other_capitals",
+                     "zarpa",
+                     {"zarpa.out", "3"},
+                     {{"ZARPA.IN", "3 2\r\n"}, {"ZARPA.OK", "1 2 3\r\n4 5 6\r\n"}, {"Zarpa.Out", "1 2 3\r\n4 5 6\r\n"}},
+                     ok_line,
+                     0,
+                     {{"borderou.rez", "Problema Zarpa\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
+        EndToEndCase{"tavik_input_with_other_capitals",
+                     "tavik",
+                     {"tavik.out", "3"},
+                     {{"TAVIK.IN", "5 3 4\r\n"}, {"tavik.ok", "12 2\r\n"}, {"TAVIK.OUT", "12 3\r\n"}},
+                     checker_program("tavik").diagnostics + ok_line,
+                     0,
+                     {{"borderou.rez", "Problema Tavik\r\n" + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
+        EndToEndCase{"output_of_another_program_is_not_taken",
+                     "vilmak",
+                     {"vilmak.out", "3"},
+                     {{"Vilmak.ok", "17\r\n"}, {"vilmak.ou", "17\r\n"}, {"olmo.out", "17\r\n"}},
+                     verdict_line(3, "Fisier de iesire absent", 0),
+                     0,
+                     {{"borderou.rez", vilmak.header + verdict_line(3, "Fisier de iesire absent", 0)},
+                      {"PUNCTAJ.TXT", tally_line(3, 0)}}}),
     CaseName());
 
 // A run-time error after the result files are open: a newly created score
 // sheet holds its header only, a new tally nothing, existing ones are as they
 // were; the report's code is the exit status.
 INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
-                         testing::Values(Case{"unreadable_number_leaves_new_sheet_with_header",
-                                              "vilmak",
-                                              {"vilmak.out", "3"},
-                                              {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "17x\r\n"}},
-                                              error_report(106),
-                                              106,
-                                              {{"borderou.rez", "Problema VilmaK\r\n"}, {"PUNCTAJ.TXT", ""}}},
-                                         Case{"unreadable_number_leaves_existing_files",
-                                              "vilmak",
-                                              {"vilmak.out", "3"},
-                                              {{"Vilmak.ok", "17\r\n"},
-                                               {"vilmak.out", "17x\r\n"},
-                                               {"borderou.rez", vilmak_sheet},
-                                               {"PUNCTAJ.TXT", "10 1\r\n"}},
-                                              error_report(106),
-                                              106,
-                                              {}},
-                                         Case{"end_mark_of_existing_file_is_cut_even_when_the_run_fails",
-                                              "vilmak",
-                                              {"vilmak.out", "3"},
-                                              {{"Vilmak.ok", "17\r\n"},
-                                               {"vilmak.out", "17x\r\n"},
-                                               {"borderou.rez", vilmak_sheet + end_mark},
-                                               {"PUNCTAJ.TXT", "10 1\r\n" + end_mark}},
-                                              error_report(106),
-                                              106,
-                                              {{"borderou.rez", vilmak_sheet}, {"PUNCTAJ.TXT", "10 1\r\n"}}},
-                                         Case{"tavik_input_missing",
-                                              "tavik",
-                                              {"tavik.out", "3"},
-                                              {{"Tavik.ok", "12 2\r\n"}, {"tavik.out", "12 3\r\n"}},
-                                              error_report(2),
-                                              2,
-                                              {{"borderou.rez", "Problema Tavik\r\n"}, {"PUNCTAJ.TXT", ""}}},
-                                         Case{"zarpa_matrix_over_50",
-                                              "zarpa",
-                                              {"zarpa.out", "3"},
-                                              {{"Zarpa.in", "51 2\r\n"}, {"Zarpa.ok", "1\r\n"}, {"zarpa.out", "1\r\n"}},
-                                              error_report(201),
-                                              201,
-                                              {{"borderou.rez", "Problema Zarpa\r\n"}, {"PUNCTAJ.TXT", ""}}},
-                                         Case{"notice_then_error",
-                                              "olmo",
-                                              {"olmo.out"},
-                                              {{"olmo.out", "ab\r\n"}},
-                                              "nr test\r\n" + error_report(2),
-                                              2,
-                                              {}}),
+                         testing::Values(EndToEndCase{"unreadable_number_leaves_new_sheet_with_header",
+                                                      "vilmak",
+                                                      {"vilmak.out", "3"},
+                                                      {{"Vilmak.ok", "17\r\n"}, {"vilmak.out", "17x\r\n"}},
+                                                      error_report(106),
+                                                      106,
+                                                      {{"borderou.rez", "Problema VilmaK\r\n"}, {"PUNCTAJ.TXT", ""}}},
+                                         EndToEndCase{"unreadable_number_leaves_existing_files",
+                                                      "vilmak",
+                                                      {"vilmak.out", "3"},
+                                                      {{"Vilmak.ok", "17\r\n"},
+                                                       {"vilmak.out", "17x\r\n"},
+                                                       {"borderou.rez", vilmak_sheet},
+                                                       {"PUNCTAJ.TXT", "10 1\r\n"}},
+                                                      error_report(106),
+                                                      106,
+                                                      {}},
+                                         EndToEndCase{"end_mark_of_existing_file_is_cut_even_when_the_run_fails",
+                                                      "vilmak",
+                                                      {"vilmak.out", "3"},
+                                                      {{"Vilmak.ok", "17\r\n"},
+                                                       {"vilmak.out", "17x\r\n"},
+                                                       {"borderou.rez", vilmak_sheet + end_mark},
+                                                       {"PUNCTAJ.TXT", "10 1\r\n" + end_mark}},
+                                                      error_report(106),
+                                                      106,
+                                                      {{"borderou.rez", vilmak_sheet}, {"PUNCTAJ.TXT", "10 1\r\n"}}},
+                                         EndToEndCase{"tavik_input_missing",
+                                                      "tavik",
+                                                      {"tavik.out", "3"},
+                                                      {{"Tavik.ok", "12 2\r\n"}, {"tavik.out", "12 3\r\n"}},
+                                                      error_report(2),
+                                                      2,
+                                                      {{"borderou.rez", "Problema Tavik\r\n"}, {"PUNCTAJ.TXT", ""}}},
+                                         EndToEndCase{
+                                             "zarpa_matrix_over_50",
+                                             "zarpa",
+                                             {"zarpa.out", "3"},
+                                             {{"Zarpa.in", "51 2\r\n"}, {"Zarpa.ok", "1\r\n"}, {"zarpa.out", "1\r\n"}},
+                                             error_report(201),
+                                             201,
+                                             {{"borderou.rez", "Problema Zarpa\r\n"}, {"PUNCTAJ.TXT", ""}}},
+                                         EndToEndCase{"notice_then_error",
+                                                      "olmo",
+                                                      {"olmo.out"},
+                                                      {{"olmo.out", "ab\r\n"}},
+                                                      "nr test\r\n" + error_report(2),
+                                                      2,
+                                                      {}}),
                          CaseName());
 
 // The report names the failing check: the same check gives the same place in
@@ -277,6 +264,11 @@ TEST(RunTimeErrorLocation, NamesTheFailingCheck) {
   EXPECT_NE(bad_number.second, missing_reference.second);
   const auto same_again = location("vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}});
   EXPECT_EQ(same_again, bad_number);
+}
+
+// A table row naming a program that does not exist fails instead of running another.
+TEST(Harness, UnknownProgramNameFails) {
+  EXPECT_NONFATAL_FAILURE(checker_program("tavic"), "no checker program named \"tavic\"");
 }
 
 }  // namespace

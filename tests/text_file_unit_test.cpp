@@ -363,13 +363,6 @@ TEST_P(AppendCutTest, CutsBeforeTheFirstEndMarkOfTheLast128Bytes) {
   }
 }
 
-// Joins pieces of bytes.
-std::string cat(std::initializer_list<std::string_view> pieces) {
-  std::string bytes;
-  for (const std::string_view piece : pieces) bytes.append(piece);
-  return bytes;
-}
-
 const std::string x72(72, 'x');
 const std::string y127(127, 'y');
 const std::string y128(128, 'y');

@@ -7,19 +7,7 @@
 
 namespace {
 
-const std::string header = "Problema Zarpa\r\n";
-
-EndToEndCase graded(const char* name, Files files, const std::string& message, int points) {
-  const std::string line = "Test 3 " + message + " " + std::to_string(points) + " puncte\r\n";
-  return {name, std::move(files), line, 0,
-          {{"borderou.rez", header + line}, {"PUNCTAJ.TXT", std::to_string(points) + " 3\r\n"}}};
-}
-
-// A run-time error after start-up: the result files exist by then,
-// the score sheet holding its header only.
-EndToEndCase failed(const char* name, Files files, int code) {
-  return {name, std::move(files), error_report(code), code, {{"borderou.rez", header}, {"PUNCTAJ.TXT", ""}}};
-}
+const CheckerProgram& zarpa = checker_program("zarpa");
 
 // The example: three columns, two rows, the values 1 to 6.
 Files example(const std::string& output) {
@@ -50,47 +38,57 @@ const std::string columns = "Numar de coloane incorecte pentru matrice:";
 
 class ZarpaTest : public testing::TestWithParam<EndToEndCase> {};
 
-TEST_P(ZarpaTest, GradesAsAHarnessSeesIt) { expect_run("zarpa", GetParam(), {"zarpa.out", "3"}); }
+TEST_P(ZarpaTest, GradesAsAHarnessSeesIt) { expect_run(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Walk, ZarpaTest,
     testing::Values(
-        graded("correct", example("1 2 3\r\n4 5 6\r\n"), "OK!", 10),
-        graded("reference_layout_does_not_matter",
+        graded(zarpa, "correct", example("1 2 3\r\n4 5 6\r\n"), "OK!", 10),
+        graded(zarpa, "reference_layout_does_not_matter",
                with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1\r\n2 3 4\r\n\r\n   5\r\n6"}}), "OK!", 10),
-        graded("last_line_without_line_end", example("1 2 3\r\n4 5 6"), "OK!", 10),
+        graded(zarpa, "last_line_without_line_end", example("1 2 3\r\n4 5 6"), "OK!", 10),
         // The message ends with a space, so two spaces stand before the points.
-        graded("differing_value", example("1 2 3\r\n4 9 6\r\n"), difference + "2 coloana 2 : ", 0),
-        graded("first_difference_wins", example("1 9 3\r\n4 9 6\r\n"), difference + "1 coloana 2 : ", 0),
-        graded("walk_stops_before_a_bad_token", example("1 9 x\r\n"), difference + "1 coloana 2 : ", 0),
-        graded("fewer_lines", example("1 2 3\r\n"), lines, 0),
-        graded("fewer_columns_on_the_last_line", example("1 2 3\r\n4 5\r\n"), columns, 0),
-        graded("only_the_last_line_count_is_compared", example("1 2\r\n4 5 6\r\n"), "OK!", 10),
-        graded("blank_lines_and_indentation_skipped", example("\r\n  1 2 3\r\n\r\n\r\n\t4  5 6  \r\n\r\n"), "OK!",
-               10),
-        graded("empty_output", example(""), lines, 0),
-        graded("blank_output", example("  \r\n\r\n\t"), lines, 0),
-        graded("nothing_read_after_the_end_mark", example("1 2 3\r\n4 5 6\r\n\x1A" "7 8 9\r\n"), "OK!", 10),
-        graded("reference_longer_than_the_matrix",
+        graded(zarpa, "differing_value", example("1 2 3\r\n4 9 6\r\n"), difference + "2 coloana 2 : ", 0),
+        graded(zarpa, "first_difference_wins", example("1 9 3\r\n4 9 6\r\n"), difference + "1 coloana 2 : ", 0),
+        graded(zarpa, "walk_stops_before_a_bad_token", example("1 9 x\r\n"), difference + "1 coloana 2 : ", 0),
+        graded(zarpa, "fewer_lines", example("1 2 3\r\n"), lines, 0),
+        graded(zarpa, "fewer_columns_on_the_last_line", example("1 2 3\r\n4 5\r\n"), columns, 0),
+        graded(zarpa, "only_the_last_line_count_is_compared", example("1 2\r\n4 5 6\r\n"), "OK!", 10),
+        graded(zarpa, "blank_lines_and_indentation_skipped", example("\r\n  1 2 3\r\n\r\n\r\n\t4  5 6  \r\n\r\n"),
+               "OK!", 10),
+        graded(zarpa, "empty_output", example(""), lines, 0),
+        graded(zarpa, "blank_output", example("  \r\n\r\n\t"), lines, 0),
+        graded(zarpa, "nothing_read_after_the_end_mark",
+               example("1 2 3\r\n4 5 6\r\n\x1A"
+                       "7 8 9\r\n"),
+               "OK!", 10),
+        graded(zarpa, "reference_longer_than_the_matrix",
                with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 5 6\r\n7\r\n"}}),
                "Fisier de iesire prea scurt: ", 0),
         // LF is a blank byte inside a line, not a line end.
-        graded("lines_ended_by_lf_alone_read_as_one", example("1 2 3\n4 5 6\n"), difference + "1 coloana 4 : ", 0)),
+        graded(zarpa, "lines_ended_by_lf_alone_read_as_one", example("1 2 3\n4 5 6\n"),
+               difference + "1 coloana 4 : ", 0)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     MissingFilesAndTokens, ZarpaTest,
-    testing::Values(
-        graded("output_missing", without(example(""), "zarpa.out"), "Fisier de iesire absent", 0),
-        // The input file is opened only once the output is known to be there.
-        graded("output_and_input_missing", without(without(example(""), "zarpa.out"), "Zarpa.in"),
-               "Fisier de iesire absent", 0),
-        failed("input_missing", without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in"), 2),
-        EndToEndCase{"reference_missing", without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok"), error_report(2), 2, {}},
-        failed("input_not_a_number", with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "3 two\r\n"}}), 106),
-        failed("reference_not_a_number", with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 five 6\r\n"}}),
-               106),
-        failed("output_not_a_number", example("1 2 3\r\n4 5 six\r\n"), 106)),
+    testing::Values(graded(zarpa, "output_missing", without(example(""), "zarpa.out"), "Fisier de iesire absent", 0),
+                    // The input file is opened only once the output is known to be there.
+                    graded(zarpa, "output_and_input_missing", without(without(example(""), "zarpa.out"), "Zarpa.in"),
+                           "Fisier de iesire absent", 0),
+                    failed(zarpa, "input_missing", without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in"), 2),
+                    EndToEndCase{"reference_missing",
+                                 "zarpa",
+                                 {"zarpa.out", "3"},
+                                 without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok"),
+                                 error_report(2),
+                                 2,
+                                 {}},
+                    failed(zarpa, "input_not_a_number",
+                           with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "3 two\r\n"}}), 106),
+                    failed(zarpa, "reference_not_a_number",
+                           with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 five 6\r\n"}}), 106),
+                    failed(zarpa, "output_not_a_number", example("1 2 3\r\n4 5 six\r\n"), 106)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,42 +96,45 @@ INSTANTIATE_TEST_SUITE_P(
     // Values with no cell in the declared matrix are 0 here, the value an
     // unfilled cell would hold: they must still differ.
     testing::Values(
-        graded("fifty_by_fifty", fifty_by_fifty(square(50)), "OK!", 10),
-        graded("fifty_by_fifty_with_a_fifty_first_line", fifty_by_fifty(square(50) + "0\r\n"),
+        graded(zarpa, "fifty_by_fifty", fifty_by_fifty(square(50)), "OK!", 10),
+        graded(zarpa, "fifty_by_fifty_with_a_fifty_first_line", fifty_by_fifty(square(50) + "0\r\n"),
                difference + "51 coloana 1 : ", 0),
-        graded("fifty_by_fifty_with_a_fifty_first_column", fifty_by_fifty(first_line(square(50)) + " 0\r\n"),
+        graded(zarpa, "fifty_by_fifty_with_a_fifty_first_column", fifty_by_fifty(first_line(square(50)) + " 0\r\n"),
                difference + "1 coloana 51 : ", 0),
-        failed("fifty_one_columns", {{"Zarpa.in", "51 50\r\n"}, {"Zarpa.ok", square(51)}, {"zarpa.out", square(51)}},
-               201),
+        failed(zarpa, "fifty_one_columns",
+               {{"Zarpa.in", "51 50\r\n"}, {"Zarpa.ok", square(51)}, {"zarpa.out", square(51)}}, 201),
         // The sizes are checked before the reference is read.
-        failed("fifty_one_rows", {{"Zarpa.in", "50 51\r\n"}, {"Zarpa.ok", "x"}, {"zarpa.out", square(50)}}, 201),
-        graded("sizes_keep_their_low_16_bits",
+        failed(zarpa, "fifty_one_rows", {{"Zarpa.in", "50 51\r\n"}, {"Zarpa.ok", "x"}, {"zarpa.out", square(50)}}, 201),
+        graded(zarpa, "sizes_keep_their_low_16_bits",
                with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "65539 65538\r\n"}}), "OK!", 10),
-        failed("size_of_51_after_16_bits", with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "65587 2\r\n"}}), 201),
-        graded("negative_column_count_leaves_no_cell",
+        failed(zarpa, "size_of_51_after_16_bits", with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "65587 2\r\n"}}),
+               201),
+        graded(zarpa, "negative_column_count_leaves_no_cell",
                with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "-1 2\r\n"}}), difference + "1 coloana 1 : ", 0),
-        graded("value_beyond_the_declared_columns", example("1 2 3 0\r\n4 5 6\r\n"), difference + "1 coloana 4 : ", 0),
-        graded("value_on_a_line_beyond_the_declared_rows", example("1 2 3\r\n4 5 6\r\n0\r\n"),
+        graded(zarpa, "value_beyond_the_declared_columns", example("1 2 3 0\r\n4 5 6\r\n"),
+               difference + "1 coloana 4 : ", 0),
+        graded(zarpa, "value_on_a_line_beyond_the_declared_rows", example("1 2 3\r\n4 5 6\r\n0\r\n"),
                difference + "3 coloana 1 : ", 0),
-        graded("no_rows_and_no_output_line", {{"Zarpa.in", "3 0\r\n"}, {"Zarpa.ok", ""}, {"zarpa.out", "\r\n"}}, "OK!",
-               10),
-        graded("no_rows_but_reference_values",
+        graded(zarpa, "no_rows_and_no_output_line", {{"Zarpa.in", "3 0\r\n"}, {"Zarpa.ok", ""}, {"zarpa.out", "\r\n"}},
+               "OK!", 10),
+        graded(zarpa, "no_rows_but_reference_values",
                {{"Zarpa.in", "3 0\r\n"}, {"Zarpa.ok", "1 2 3\r\n"}, {"zarpa.out", ""}},
                "Fisier de iesire prea scurt: ", 0),
-        graded("no_rows_but_an_output_line", {{"Zarpa.in", "3 0\r\n"}, {"Zarpa.ok", ""}, {"zarpa.out", "0\r\n"}},
+        graded(zarpa, "no_rows_but_an_output_line", {{"Zarpa.in", "3 0\r\n"}, {"Zarpa.ok", ""}, {"zarpa.out", "0\r\n"}},
                difference + "1 coloana 1 : ", 0)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ZarpaTest,
-    testing::Values(graded("values_keep_their_low_16_bits",
-                           {{"Zarpa.in", "1 1\r\n"}, {"Zarpa.ok", "65537\r\n"}, {"zarpa.out", "1\r\n"}}, "OK!", 10),
-                    graded("negative_and_hexadecimal_values",
-                           {{"Zarpa.in", "3 1\r\n"}, {"Zarpa.ok", "-1 $10 -32768\r\n"}, {"zarpa.out", "65535 16 32768\r\n"}},
-                           "OK!", 10),
-                    graded("low_16_bits_differ",
-                           {{"Zarpa.in", "1 1\r\n"}, {"Zarpa.ok", "65536\r\n"}, {"zarpa.out", "1\r\n"}},
-                           difference + "1 coloana 1 : ", 0)),
+    testing::Values(
+        graded(zarpa, "values_keep_their_low_16_bits",
+               {{"Zarpa.in", "1 1\r\n"}, {"Zarpa.ok", "65537\r\n"}, {"zarpa.out", "1\r\n"}}, "OK!", 10),
+        graded(zarpa, "negative_and_hexadecimal_values",
+               {{"Zarpa.in", "3 1\r\n"}, {"Zarpa.ok", "-1 $10 -32768\r\n"}, {"zarpa.out", "65535 16 32768\r\n"}}, "OK!",
+               10),
+        graded(zarpa, "low_16_bits_differ",
+               {{"Zarpa.in", "1 1\r\n"}, {"Zarpa.ok", "65536\r\n"}, {"zarpa.out", "1\r\n"}},
+               difference + "1 coloana 1 : ", 0)),
     CaseName());
 
 }  // namespace

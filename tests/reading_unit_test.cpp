@@ -356,6 +356,11 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"digit_after_268435456", "2684354560", false, 0},
         NumberCase{"digit_after_268435455", "2684354559", false, 0},
         NumberCase{"negative_digit_after_268435456", "-2684354560", false, 0},
+        // Past 64 bits: without the bound a 64-bit accumulator wraps, to 17 here
+        // (2^64 + 17), to -1, or overflows.
+        NumberCase{"wraps_past_64_bits_to_17", "18446744073709551633", false, 0},
+        NumberCase{"negative_wraps_past_64_bits_to_minus_1", "-18446744073709551617", false, 0},
+        NumberCase{"twenty_nines", std::string(20, '9'), false, 0},
         NumberCase{"leading_zeros", "0000000000000000000000002147483647", true, INT32_MAX},
         NumberCase{"leading_zeros_negative", "-00012", true, -12},
         NumberCase{"minus_zero", "-0", true, 0},

@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         failed(vilmak, "output_not_a_number", answer("17\r\n", "17x\r\n"), 106),
         failed(vilmak, "output_number_too_large", answer("17\r\n", "2147483648\r\n"), 106),
+        // 2^64 + 17: no accumulator may wrap to 17 on the way.
+        failed(vilmak, "output_number_past_64_bits", answer("17\r\n", "18446744073709551633\r\n"), 106),
         failed(vilmak, "reference_not_a_number", answer("17x\r\n", "17\r\n"), 106),
         // The reference is opened before the result files.
         EndToEndCase{

@@ -72,7 +72,8 @@ CheckerOutcome parse_verdict(const CheckerNames& names, std::string_view sheet, 
   }
   line = line.substr(line_start.size(), line.size() - line_start.size() - line_end.size());
   const std::size_t space = line.rfind(' ');
-  if (space == std::string_view::npos || holds_line_end(line)) return failed("the score sheet's verdict line is malformed");
+  if (space == std::string_view::npos || holds_line_end(line))
+    return failed("the score sheet's verdict line is malformed");
   const std::string_view points_text = line.substr(space + 1);
   const int points = parse_points(points_text);
   if (points < 0) return failed("the score sheet gives points outside 0 to 10");
@@ -93,8 +94,8 @@ std::string_view last_line(std::string_view screen) {
 
 // A run-time error leaves at most the sheet's header and an empty tally, and
 // its report `Runtime error NNN at XXXX:XXXX.` as the screen's last line.
-CheckerOutcome parse_run_time_error(const CheckerNames& names, int code, std::string_view sheet,
-                                    std::string_view tally, std::string_view screen) {
+CheckerOutcome parse_run_time_error(const CheckerNames& names, int code, std::string_view sheet, std::string_view tally,
+                                    std::string_view screen) {
   const std::string header = std::string(names.score_sheet_header) + "\r\n";
   if (!(sheet.empty() || sheet == header) || !tally.empty()) {
     return failed("the checker exited with status " + std::to_string(code) + " but wrote a verdict");

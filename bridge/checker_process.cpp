@@ -19,8 +19,8 @@ namespace {
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int output = open(screen, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int errors = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (input >= 0 && output >= 0 && errors >= 0 && dup2(input, 0) == 0 && dup2(output, 1) == 1 &&
-      dup2(errors, 2) == 2 && chdir(folder) == 0) {
+  if (input >= 0 && output >= 0 && errors >= 0 && dup2(input, 0) == 0 && dup2(output, 1) == 1 && dup2(errors, 2) == 2 &&
+      chdir(folder) == 0) {
     execv(program, argv);
   }
   const int error = errno;

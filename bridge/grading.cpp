@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "checker_outcome.h"
 #include "checker_process.h"
@@ -64,24 +65,30 @@ bool place_link(int from, const std::string& to_path) {
   return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to_path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Links the placed file `placed` (in, ans or out) into `run_folder` as `name`.
+bool link_into(const Workspace& work, const char* placed, const std::string& run_folder, std::string_view name) {
+  const std::string from = work.folder + "/" + placed;
+  const std::string to = run_folder + "/" + std::string(name);
+  return link(from.c_str(), to.c_str()) == 0;
+}
+
 // A fresh folder for the next run, holding the judge's files under the
 // checker's names, the output being `output` (out, or ans for the rerun).
-std::string prepare_run(Workspace& work, const std::string& output, std::string& run_folder, std::string& screen) {
+std::string prepare_run(Workspace& work, const char* output, std::string& run_folder, std::string& screen) {
   ++work.runs;
   run_folder = work.folder + "/run" + std::to_string(work.runs);
   screen = work.folder + "/screen" + std::to_string(work.runs);
   if (mkdir(run_folder.c_str(), 0700) != 0) return system_failure("cannot make a folder for the checker");
-  const std::string at = run_folder + "/";
-  const bool linked = (work.names.input.empty() || link((work.folder + "/in").c_str(), (at + std::string(work.names.input)).c_str()) == 0) &&
-                      link((work.folder + "/ans").c_str(), (at + std::string(work.names.reference)).c_str()) == 0 &&
-                      link((work.folder + "/" + output).c_str(), (at + std::string(work.names.output)).c_str()) == 0;
-  return linked ? "" : system_failure("cannot place the files for the checker");
+  const bool placed = (work.names.input.empty() || link_into(work, "in", run_folder, work.names.input)) &&
+                      link_into(work, "ans", run_folder, work.names.reference) &&
+                      link_into(work, output, run_folder, work.names.output);
+  return placed ? "" : system_failure("cannot place the files for the checker");
 }
 
 // Runs the checker once; with `scan_from` at 0 or more, reads that file while
 // the checker runs and sets `lone_line_feed` (the checker then stopped) when
 // it holds an LF not after a CR.
-CheckerOutcome run_checker(Workspace& work, const std::string& output, int scan_from, bool& lone_line_feed) {
+CheckerOutcome run_checker(Workspace& work, const char* output, int scan_from, bool& lone_line_feed) {
   lone_line_feed = false;
   std::string run_folder;
   std::string screen;
@@ -99,7 +106,8 @@ CheckerOutcome run_checker(Workspace& work, const std::string& output, int scan_
     const long got = read_text_block(scan_from, &block);
     if (got == 0) break;
     if (got < 0 || work.deadline.passed()) {
-      outcome.report = got < 0 ? system_failure("cannot read the team output") : "the team output was read past the time bound";
+      outcome.report =
+          got < 0 ? system_failure("cannot read the team output") : "the team output was read past the time bound";
       stop_checker(pid);
       return outcome;
     }
@@ -113,8 +121,8 @@ CheckerOutcome run_checker(Workspace& work, const std::string& output, int scan_
   return read_checker_outcome(work.names, run_folder, screen, ending, work.request.time_bound_seconds);
 }
 
-// The team output as `out`: linked when it needs no copy, else copied once.
-// Returns the descriptor to scan while the first run goes on, or -1.
+// The team output as `out`: linked when it may need no copy, else copied
+// once. `scan_from` is the descriptor to scan while the first run goes on, or -1.
 std::string place_output(Workspace& work, int from, const std::string& label, int& scan_from) {
   scan_from = -1;
   const std::string out = work.folder + "/out";
@@ -144,17 +152,21 @@ CheckerOutcome first_run(Workspace& work, int from, const std::string& label, in
   return run_checker(work, "out", -1, lone_line_feed);
 }
 
+struct CodeMeaning {
+  int code;
+  const char* meaning;
+};
+
+constexpr CodeMeaning code_meanings[] = {
+    {2, "file not found"},    {3, "path not found"},   {4, "too many open files"}, {5, "access denied"},
+    {101, "disk write error"}, {106, "invalid number"}, {201, "range check"},
+};
+
 std::string run_time_error_meaning(int code) {
-  switch (code) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "access denied";
-    case 101: return "disk write error";
-    case 106: return "invalid number";
-    case 201: return "range check";
-    default: return "error code " + std::to_string(code);
+  for (const CodeMeaning& entry : code_meanings) {
+    if (entry.code == code) return entry.meaning;
   }
+  return "error code " + std::to_string(code);
 }
 
 Grade from_verdict(const CheckerOutcome& outcome) {
@@ -201,7 +213,8 @@ Grade grade_in(Workspace& work) {
     output = 0;
     if (!kattis) failure = open_judge_file(work.request.output, output_label, output);
   }
-  if (failure.empty() && !work.names.input.empty()) failure = place_copy(input, work.folder + "/in", convert, input_label);
+  if (failure.empty() && !work.names.input.empty())
+    failure = place_copy(input, work.folder + "/in", convert, input_label);
   if (failure.empty()) failure = place_copy(answer, work.folder + "/ans", convert, answer_label);
   int scan_from = -1;
   if (failure.empty()) failure = place_output(work, output, output_label, scan_from);

@@ -8,10 +8,10 @@
 // The grade of one team output, for either protocol to report.
 struct Grade {
   enum class Kind { verdict, judge_error } kind = Kind::judge_error;
-  int points = 0;          // 0 to 10
-  std::string message;     // the checker's message, or the bridge's own for a run-time error on the output
-  std::string line;        // the message with its points, as the checker's verdict line shows them
-  std::string reason;      // a judge error: why there is no grade
+  int points = 0;       // 0 to 10
+  std::string message;  // the checker's message, or the bridge's own for a run-time error on the output
+  std::string line;     // the message with its points, as the checker's verdict line shows them
+  std::string reason;   // a judge error: why there is no grade
 };
 
 // Grades the request's team output with `program` (the checker's path), in a

@@ -27,7 +27,8 @@ std::string feedback_folder_failure(const std::string& feedback_dir) {
   struct stat info{};
   if (stat(feedback_dir.c_str(), &info) != 0) return "the feedback folder " + feedback_dir + " does not exist";
   if (!S_ISDIR(info.st_mode)) return "the feedback folder " + feedback_dir + " is not a folder";
-  if (access(feedback_dir.c_str(), W_OK | X_OK) != 0) return "the feedback folder " + feedback_dir + " cannot be written";
+  if (access(feedback_dir.c_str(), W_OK | X_OK) != 0)
+    return "the feedback folder " + feedback_dir + " cannot be written";
   return "";
 }
 
@@ -38,7 +39,8 @@ void report_kattis_grade(const BridgeRequest& request, const Grade& grade) {
   if (written && is_accepted && request.partial) {
     written = write_feedback(request.feedback_dir, "score.txt", std::to_string(grade.points) + "\n");
   }
-  if (!written) report_kattis_judge_error(request.feedback_dir, "the feedback files cannot be written in " + request.feedback_dir);
+  if (!written)
+    report_kattis_judge_error(request.feedback_dir, "the feedback files cannot be written in " + request.feedback_dir);
   std::exit(is_accepted ? kattis_accepted : kattis_rejected);
 }
 

@@ -26,6 +26,4 @@ std::string make_private_folder(std::string& path) {
   return "";
 }
 
-void remove_tree(const std::string& path) {
-  nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
+void remove_tree(const std::string& path) { nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }

@@ -51,11 +51,11 @@ bool folder_is_empty(const std::string& path) {
 enum class Input { file, pipe, closed, folder, write_only };
 
 struct BridgeOutcome {
-  int status = -1;  // exit status, or 128 + signal number
-  std::string out;  // standard output
-  std::string err;  // standard error
-  Files feedback;   // files of the feedback folder
-  bool temp_left = false;  // something was left in the bridge's TMPDIR
+  int status = -1;              // exit status, or 128 + signal number
+  std::string out;              // standard output
+  std::string err;              // standard error
+  Files feedback;               // files of the feedback folder
+  bool temp_left = false;       // something was left in the bridge's TMPDIR
   bool output_changed = false;  // the team output file is not as it was
 };
 
@@ -194,8 +194,8 @@ std::vector<std::string> kattis_call(const Workspace& work, const std::string& p
 
 std::vector<std::string> cms_call(const Workspace& work, const std::string& package,
                                   const std::vector<std::string>& more_flags = {}) {
-  std::vector<std::string> words = {program_path("judge-bridge"), "cms", package, test_input(package),
-                                    test_answer(package), work.team_output()};
+  std::vector<std::string> words = {
+      program_path("judge-bridge"), "cms", package, test_input(package), test_answer(package), work.team_output()};
   words.insert(words.end(), more_flags.begin(), more_flags.end());
   return words;
 }
@@ -278,40 +278,44 @@ PackageCase graded(std::string name, std::string package, std::string output, in
 // A token the checker cannot read ends its run with error 106; the reference
 // in its place is read well, so the fault is the output's.
 PackageCase unreadable_token(std::string name, std::string package, std::string output) {
-  return {std::move(name), std::move(package), std::move(output), {}, 0,
-          "Runtime error 106 (invalid number) on this output: wrong answer", false};
+  return {std::move(name),
+          std::move(package),
+          std::move(output),
+          {},
+          0,
+          "Runtime error 106 (invalid number) on this output: wrong answer",
+          false};
 }
 
 const std::string bom = "\xEF\xBB\xBF";
 
-INSTANTIATE_TEST_SUITE_P(
-    Tavik, PackageTest,
-    testing::Values(graded("tavik_correct", "tavik", "12 3\r\n", 10, "OK!"),
-                    graded("tavik_answer_file", "tavik", "12 2\n", 10, "OK!"),
-                    graded("tavik_lf_only_on_two_lines", "tavik", "12\n3\n", 10, "OK!"),
-                    graded("tavik_wrong_length", "tavik", "11 3\r\n",
-                           0, "Valoare gresita pentru minim acoperit de panouri:"),
-                    graded("tavik_too_many_panels", "tavik", "12 5\n", 0,
-                           "Valoare gresita pentru numar de panouri, mai mare decat posibilul:"),
-                    graded("tavik_blank", "tavik", " \n\n", 0, "Fisier existent dar GOL:"),
-                    graded("tavik_empty", "tavik", "", 0, "Fisier existent dar GOL:"),
-                    unreadable_token("tavik_17x", "tavik", "12x 3\n"),
-                    unreadable_token("tavik_byte_order_mark", "tavik", bom + "12 3\n")),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Tavik, PackageTest,
+                         testing::Values(graded("tavik_correct", "tavik", "12 3\r\n", 10, "OK!"),
+                                         graded("tavik_answer_file", "tavik", "12 2\n", 10, "OK!"),
+                                         graded("tavik_lf_only_on_two_lines", "tavik", "12\n3\n", 10, "OK!"),
+                                         graded("tavik_wrong_length", "tavik", "11 3\r\n", 0,
+                                                "Valoare gresita pentru minim acoperit de panouri:"),
+                                         graded("tavik_too_many_panels", "tavik", "12 5\n", 0,
+                                                "Valoare gresita pentru numar de panouri, mai mare decat posibilul:"),
+                                         graded("tavik_blank", "tavik", " \n\n", 0, "Fisier existent dar GOL:"),
+                                         graded("tavik_empty", "tavik", "", 0, "Fisier existent dar GOL:"),
+                                         unreadable_token("tavik_17x", "tavik", "12x 3\n"),
+                                         unreadable_token("tavik_byte_order_mark", "tavik", bom + "12 3\n")),
+                         CaseName());
 
-INSTANTIATE_TEST_SUITE_P(
-    Zarpa, PackageTest,
-    testing::Values(graded("zarpa_correct", "zarpa", "1 2 3\r\n4 5 6\r\n", 10, "OK!"),
-                    graded("zarpa_lf_only", "zarpa", "1 2 3\n4 5 6\n", 10, "OK!"),
-                    graded("zarpa_lf_only_raw", "zarpa", "1 2 3\n4 5 6\n", 0,
-                           "Valoare incorecta pe linia 1 coloana 4 : ", {"raw"}),
-                    graded("zarpa_crlf_raw", "zarpa", "1 2 3\r\n4 5 6\r\n", 10, "OK!", {"raw"}),
-                    graded("zarpa_cr_alone", "zarpa", "1 2 3\r4 5 6\r", 10, "OK!"),
-                    graded("zarpa_differing_value", "zarpa", "1 2 3\r\n4 9 6\r\n", 0,
-                           "Valoare incorecta pe linia 2 coloana 2 : "),
-                    graded("zarpa_too_few_lines", "zarpa", "1 2 3\n", 0, "Numar de linii incorecte pentru matrice:"),
-                    unreadable_token("zarpa_17x", "zarpa", "1 2 3x\n4 5 6\n")),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Zarpa, PackageTest,
+                         testing::Values(graded("zarpa_correct", "zarpa", "1 2 3\r\n4 5 6\r\n", 10, "OK!"),
+                                         graded("zarpa_lf_only", "zarpa", "1 2 3\n4 5 6\n", 10, "OK!"),
+                                         graded("zarpa_lf_only_raw", "zarpa", "1 2 3\n4 5 6\n", 0,
+                                                "Valoare incorecta pe linia 1 coloana 4 : ", {"raw"}),
+                                         graded("zarpa_crlf_raw", "zarpa", "1 2 3\r\n4 5 6\r\n", 10, "OK!", {"raw"}),
+                                         graded("zarpa_cr_alone", "zarpa", "1 2 3\r4 5 6\r", 10, "OK!"),
+                                         graded("zarpa_differing_value", "zarpa", "1 2 3\r\n4 9 6\r\n", 0,
+                                                "Valoare incorecta pe linia 2 coloana 2 : "),
+                                         graded("zarpa_too_few_lines", "zarpa", "1 2 3\n", 0,
+                                                "Numar de linii incorecte pentru matrice:"),
+                                         unreadable_token("zarpa_17x", "zarpa", "1 2 3x\n4 5 6\n")),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Olmo, PackageTest,
@@ -327,17 +331,17 @@ INSTANTIATE_TEST_SUITE_P(
                     graded("olmo_empty", "olmo", "", 0, "Fisier de iesire prea scurt")),
     CaseName());
 
-INSTANTIATE_TEST_SUITE_P(
-    Vilmak, PackageTest,
-    testing::Values(graded("vilmak_correct", "vilmak", "17\r\n", 10, "OK!"),
-                    graded("vilmak_lf_only", "vilmak", "17\n", 10, "OK!"),
-                    graded("vilmak_text_after", "vilmak", "17 rectangles\n", 10, "OK!"),
-                    graded("vilmak_wrong", "vilmak", "18\n", 0, "Valoare gresita pentru numar de dreptunghiuri"),
-                    graded("vilmak_blank", "vilmak", "\n\n", 0, "Fisier existent dar GOL"),
-                    unreadable_token("vilmak_17x", "vilmak", "17x\n"),
-                    unreadable_token("vilmak_byte_order_mark", "vilmak", bom + "17\n"),
-                    unreadable_token("vilmak_too_large", "vilmak", "2147483648\n")),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Vilmak, PackageTest,
+                         testing::Values(graded("vilmak_correct", "vilmak", "17\r\n", 10, "OK!"),
+                                         graded("vilmak_lf_only", "vilmak", "17\n", 10, "OK!"),
+                                         graded("vilmak_text_after", "vilmak", "17 rectangles\n", 10, "OK!"),
+                                         graded("vilmak_wrong", "vilmak", "18\n", 0,
+                                                "Valoare gresita pentru numar de dreptunghiuri"),
+                                         graded("vilmak_blank", "vilmak", "\n\n", 0, "Fisier existent dar GOL"),
+                                         unreadable_token("vilmak_17x", "vilmak", "17x\n"),
+                                         unreadable_token("vilmak_byte_order_mark", "vilmak", bom + "17\n"),
+                                         unreadable_token("vilmak_too_large", "vilmak", "2147483648\n")),
+                         CaseName());
 
 const char* const packages[] = {"tavik", "zarpa", "olmo", "vilmak"};
 
@@ -360,8 +364,9 @@ TEST(Packages, JunkOutputsAreNeverAJudgeError) {
   for (int repeat = 0; repeat < 16; ++repeat) {
     for (int value = 0; value < 256; ++value) every_byte += static_cast<char>((value * 167 + repeat * 29) & 0xFF);
   }
-  const std::string junk[] = {"", every_byte, std::string(5000, '\0'), "\x1A", "\n", "\r", std::string(300, 'x') + "\n",
-                              "-", "$", "99999999999999999999\n"};
+  const std::string junk[] = {
+      "",  every_byte, std::string(5000, '\0'), "\x1A", "\n", "\r", std::string(300, 'x') + "\n",
+      "-", "$",        "99999999999999999999\n"};
   for (const char* package : packages) {
     for (const std::string& output : junk) {
       SCOPED_TRACE(std::string(package) + ": " + visible(output.substr(0, 40)));
@@ -417,8 +422,8 @@ TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
       EXPECT_EQ(cms.status, 0);
       EXPECT_EQ(cms.out, cms_score(points));
       EXPECT_EQ(cms.err, message + "\n");
-      const BridgeOutcome kattis = run_bridge(
-          work, {program_path("judge-bridge"), "kattis", program.name, input, answer, work.feedback(), "raw", "partial"});
+      const BridgeOutcome kattis = run_bridge(work, {program_path("judge-bridge"), "kattis", program.name, input,
+                                                     answer, work.feedback(), "raw", "partial"});
       EXPECT_EQ(kattis.status, points > 0 ? 42 : 43);
       EXPECT_EQ(kattis.feedback.at("judgemessage.txt"), message + " " + std::to_string(points) + " puncte\n");
     }
@@ -456,7 +461,7 @@ struct BrokenJudgeFile {
   std::string input;
   std::string answer;
   std::string output;
-  std::string first_report;   // without its location
+  std::string first_report;  // without its location
   std::string second_report;
 };
 
@@ -540,7 +545,8 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.team_output(), "partial", "Raw"}),
                          "unknown flag Raw (known: partial, raw)");
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans}),
-                            "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]", false);
+                            "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]",
+                            false);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
                          "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]");
   expect_kattis_judge_error(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),
@@ -579,8 +585,8 @@ TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
 TEST(BadInput, StandardInputThatIsNotReadable) {
   Workspace work;
   work.file("team.out", "17\n");
-  const std::vector<std::string> call = {program_path("judge-bridge"), "kattis", "vilmak", test_input("vilmak"),
-                                         test_answer("vilmak"), work.feedback()};
+  const std::vector<std::string> call = {program_path("judge-bridge"), "kattis",       "vilmak", test_input("vilmak"),
+                                         test_answer("vilmak"),        work.feedback()};
   expect_kattis_judge_error(run_bridge(work, call, Input::closed), "standard input, the team output, is not open");
   expect_kattis_judge_error(run_bridge(work, call, Input::folder), "standard input, the team output, is a folder");
   expect_kattis_judge_error(run_bridge(work, call, Input::write_only),
@@ -613,9 +619,9 @@ TEST_P(FakeCheckerTest, IsAJudgeError) {
   const std::string script = work.file("fake/vilmak", "#!/bin/sh\n" + c.script + "\n");
   chmod(script.c_str(), 0700);
   const auto started = std::chrono::steady_clock::now();
-  const BridgeOutcome outcome = run_bridge(
-      work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "--time-bound=2", "kattis",
-             "vilmak", test_input("vilmak"), test_answer("vilmak"), work.feedback()});
+  const BridgeOutcome outcome =
+      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "--time-bound=2",
+                        "kattis", "vilmak", test_input("vilmak"), test_answer("vilmak"), work.feedback()});
   expect_kattis_judge_error(outcome, c.reason);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
@@ -626,7 +632,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FakeCheckerTest,
     testing::Values(
         FakeChecker{"no_result_files", "exit 0", "the checker exited with status 0 but left no result files"},
-        FakeChecker{"tally_differs", sheet + "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '0 0\\r\\n' >PUNCTAJ.TXT",
+        FakeChecker{"tally_differs",
+                    sheet + "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '0 0\\r\\n' >PUNCTAJ.TXT",
                     "the tally does not match the score sheet"},
         FakeChecker{"points_above_ten",
                     sheet + "Test 0 OK! 11 puncte\\r\\n' >borderou.rez; printf '11 0\\r\\n' >PUNCTAJ.TXT",
@@ -639,9 +646,10 @@ INSTANTIATE_TEST_SUITE_P(
                     sheet + "Test 0 OK! 10 puncte\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' "
                             ">PUNCTAJ.TXT",
                     "the score sheet's verdict line is malformed"},
-        FakeChecker{"other_header",
-                    "printf 'Problema Zarpa\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT",
-                    "the score sheet does not start with its header"},
+        FakeChecker{
+            "other_header",
+            "printf 'Problema Zarpa\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT",
+            "the score sheet does not start with its header"},
         FakeChecker{"huge_sheet", "head -c 100000 /dev/zero >borderou.rez; : >PUNCTAJ.TXT",
                     "the checker's result files cannot be read or are too large"},
         FakeChecker{"error_status_with_verdict",

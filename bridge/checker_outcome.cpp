@@ -78,6 +78,7 @@ CheckerOutcome parse_verdict(const CheckerNames& names, std::string_view sheet, 
   const int points = parse_points(points_text);
   if (points < 0) return failed("the score sheet gives points outside 0 to 10");
   if (tally != std::string(points_text) + " 0\r\n") return failed("the tally does not match the score sheet");
+  if (space > 255) return failed("the score sheet's message is longer than a checker writes");
   CheckerOutcome outcome;
   outcome.kind = CheckerOutcome::Kind::verdict;
   outcome.points = points;

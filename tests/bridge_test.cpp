@@ -650,6 +650,10 @@ INSTANTIATE_TEST_SUITE_P(
             "other_header",
             "printf 'Problema Zarpa\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT",
             "the score sheet does not start with its header"},
+        FakeChecker{"message_too_long",
+                    sheet + "Test 0 '\"$(head -c 256 /dev/zero | tr '\\0' a)\"' 0 puncte\\r\\n' >borderou.rez; "
+                            "printf '0 0\\r\\n' >PUNCTAJ.TXT",
+                    "the score sheet's message is longer than a checker writes"},
         FakeChecker{"huge_sheet", "head -c 100000 /dev/zero >borderou.rez; : >PUNCTAJ.TXT",
                     "the checker's result files cannot be read or are too large"},
         FakeChecker{"error_status_with_verdict",

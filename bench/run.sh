@@ -7,7 +7,7 @@
 # static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
 # already built instead. TMPDIR holds the generated files (about 3.3 GiB),
 # which are removed at the end. Exits 1 when a bar is not met: a huge case at
-# most 1.5 times `cat` of its file, peak resident memory under 4 MiB.
+# most 1.5 times `cat` of its file (judge-bridge: 2 times), peak resident memory under 4 MiB.
 set -euo pipefail
 runs=${1:-10}
 cd "$(dirname "$0")/.."
@@ -120,6 +120,33 @@ for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
   awk -v l="$program: $label" -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
     'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", l, p * 1000, c * 1000, p / c, r, s, v }'
 done
+
+# The bridge on the vilmak case through the CMS protocol: the output needs no
+# line-end change, so it is linked into the bridge's folder and scanned while
+# the checker reads it. Bar: at most 2 times `cat` of the file.
+screen=$("$bin/judge-bridge" cms vilmak /dev/null Vilmak.ok vilmak.out 2>/dev/null) || true
+if [ "$screen" != "1.0" ]; then
+  echo "bench: judge-bridge did not accept the vilmak case: $screen" >&2
+  exit 1
+fi
+bridge_peak() {
+  local peak=0 value
+  for _ in 1 2 3; do
+    /usr/bin/time -f '%M' -o "$scratch/peak" "$1" cms vilmak /dev/null Vilmak.ok vilmak.out >/dev/null 2>&1
+    value=$(tail -1 "$scratch/peak")
+    [ "$value" -gt "$peak" ] && peak=$value
+  done
+  echo "$peak"
+}
+timed --warmup 1 --runs "$runs" --export-csv bridge.csv "$bin/judge-bridge cms vilmak /dev/null Vilmak.ok vilmak.out" "cat vilmak.out"
+{ read -r program_s; read -r cat_s; } < <(medians bridge.csv)
+rss=$(bridge_peak "$bin/judge-bridge")
+static_rss=$(bridge_peak "$static_bin/judge-bridge")
+verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" \
+  'BEGIN { ok = p <= 2 * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
+[ "$verdict" = met ] || failed=1
+awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
+  'BEGIN { printf "| judge-bridge cms vilmak: the vilmak output | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", p * 1000, c * 1000, p / c, r, s, v }'
 
 cd small
 commands=(/bin/true)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "grading.h"
+
+// The CMS checker protocol: the score from 0.0 to 1.0 (points / 10) on the
+// first line of standard output, the checker's message on the first line of
+// standard error, exit 0. A judge-side failure exits 1 with its reason on
+// standard error and nothing on standard output.
+inline constexpr int cms_judge_error = 1;
+
+[[noreturn]] void report_cms_grade(const Grade& grade);
+[[noreturn]] void report_cms_judge_error(const std::string& reason);

@@ -1,0 +1,238 @@
+#include "grading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "checker_outcome.h"
+#include "checker_process.h"
+#include "deadline.h"
+#include "line_end_copy.h"
+#include "temp_folder.h"
+
+namespace {
+
+// The folders and files of one bridge run: the judge's files are placed once
+// in `folder` (as in, ans, out), and each checker run gets a fresh folder
+// linking them under the checker's names, so that no run sees another's result files.
+struct Workspace {
+  const BridgeRequest& request;
+  const CheckerNames& names;
+  const std::string& program;
+  std::string folder;
+  Deadline deadline;
+  int runs = 0;
+};
+
+Grade judge_error(std::string reason) {
+  Grade grade;
+  grade.reason = std::move(reason);
+  return grade;
+}
+
+std::string system_failure(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Opens a judge file for reading; a folder in its place is refused here, since
+// reading it would fail only later.
+std::string open_judge_file(const std::string& path, const std::string& label, int& descriptor) {
+  descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return system_failure("cannot open " + label + " " + path);
+  struct stat info{};
+  if (fstat(descriptor, &info) != 0) return system_failure("cannot read " + label + " " + path);
+  if (S_ISDIR(info.st_mode)) return label + " " + path + " is a folder, not a file";
+  return "";
+}
+
+std::string place_copy(int from, const std::string& to_path, bool convert, const std::string& label) {
+  const int to = open(to_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (to < 0) return system_failure("cannot make a copy of " + label);
+  std::string failure = copy_text(from, to, convert);
+  if (close(to) != 0 && failure.empty()) failure = system_failure("write");
+  return failure.empty() ? "" : "cannot copy " + label + ": " + failure;
+}
+
+// Gives `to_path` the file open on `from`, without copying, when it is a
+// regular file read from its start on the temporary folder's file system.
+bool place_link(int from, const std::string& to_path) {
+  struct stat info{};
+  if (fstat(from, &info) != 0 || !S_ISREG(info.st_mode) || lseek(from, 0, SEEK_CUR) != 0) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(from);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to_path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Links the placed file `placed` (in, ans or out) into `run_folder` as `name`.
+bool link_into(const Workspace& work, const char* placed, const std::string& run_folder, std::string_view name) {
+  const std::string from = work.folder + "/" + placed;
+  const std::string to = run_folder + "/" + std::string(name);
+  return link(from.c_str(), to.c_str()) == 0;
+}
+
+// A fresh folder for the next run, holding the judge's files under the
+// checker's names, the output being `output` (out, or ans for the rerun).
+std::string prepare_run(Workspace& work, const char* output, std::string& run_folder, std::string& screen) {
+  ++work.runs;
+  run_folder = work.folder + "/run" + std::to_string(work.runs);
+  screen = work.folder + "/screen" + std::to_string(work.runs);
+  if (mkdir(run_folder.c_str(), 0700) != 0) return system_failure("cannot make a folder for the checker");
+  const bool placed = (work.names.input.empty() || link_into(work, "in", run_folder, work.names.input)) &&
+                      link_into(work, "ans", run_folder, work.names.reference) &&
+                      link_into(work, output, run_folder, work.names.output);
+  return placed ? "" : system_failure("cannot place the files for the checker");
+}
+
+// Runs the checker once; with `scan_from` at 0 or more, reads that file while
+// the checker runs and sets `lone_line_feed` (the checker then stopped) when
+// it holds an LF not after a CR.
+CheckerOutcome run_checker(Workspace& work, const char* output, int scan_from, bool& lone_line_feed) {
+  lone_line_feed = false;
+  std::string run_folder;
+  std::string screen;
+  std::string failure = prepare_run(work, output, run_folder, screen);
+  pid_t pid = -1;
+  if (failure.empty()) failure = start_checker(work.program, run_folder, std::string(work.names.output), screen, pid);
+  CheckerOutcome outcome;
+  if (!failure.empty()) {
+    outcome.report = failure;
+    return outcome;
+  }
+  LoneLineFeedScan scan;
+  while (scan_from >= 0) {
+    const unsigned char* block = nullptr;
+    const long got = read_text_block(scan_from, &block);
+    if (got == 0) break;
+    if (got < 0 || work.deadline.passed()) {
+      outcome.report =
+          got < 0 ? system_failure("cannot read the team output") : "the team output was read past the time bound";
+      stop_checker(pid);
+      return outcome;
+    }
+    if (scan.feed(block, static_cast<std::size_t>(got))) {
+      stop_checker(pid);
+      lone_line_feed = true;
+      return outcome;
+    }
+  }
+  const CheckerExit ending = wait_checker(pid, work.deadline);
+  return read_checker_outcome(work.names, run_folder, screen, ending, work.request.time_bound_seconds);
+}
+
+// The team output as `out`: linked when it may need no copy, else copied
+// once. `scan_from` is the descriptor to scan while the first run goes on, or -1.
+std::string place_output(Workspace& work, int from, const std::string& label, int& scan_from) {
+  scan_from = -1;
+  const std::string out = work.folder + "/out";
+  if (place_link(from, out)) {
+    if (!work.request.raw) scan_from = from;
+    return "";
+  }
+  return place_copy(from, out, !work.request.raw, label);
+}
+
+// The first run; when the scan beside it finds an LF to convert, the output
+// is copied with its line ends converted and the run starts again.
+CheckerOutcome first_run(Workspace& work, int from, const std::string& label, int scan_from) {
+  bool lone_line_feed = false;
+  CheckerOutcome outcome = run_checker(work, "out", scan_from, lone_line_feed);
+  if (!lone_line_feed) return outcome;
+  const std::string out = work.folder + "/out";
+  if (unlink(out.c_str()) != 0 || lseek(from, 0, SEEK_SET) != 0) {
+    outcome.report = system_failure("cannot copy " + label);
+    return outcome;
+  }
+  const std::string failure = place_copy(from, out, true, label);
+  if (!failure.empty()) {
+    outcome.report = failure;
+    return outcome;
+  }
+  return run_checker(work, "out", -1, lone_line_feed);
+}
+
+struct CodeMeaning {
+  int code;
+  const char* meaning;
+};
+
+constexpr CodeMeaning code_meanings[] = {
+    {2, "file not found"},    {3, "path not found"},   {4, "too many open files"}, {5, "access denied"},
+    {101, "disk write error"}, {106, "invalid number"}, {201, "range check"},
+};
+
+std::string run_time_error_meaning(int code) {
+  for (const CodeMeaning& entry : code_meanings) {
+    if (entry.code == code) return entry.meaning;
+  }
+  return "error code " + std::to_string(code);
+}
+
+Grade from_verdict(const CheckerOutcome& outcome) {
+  Grade grade;
+  grade.kind = Grade::Kind::verdict;
+  grade.points = outcome.points;
+  grade.message = outcome.message;
+  grade.line = outcome.message + " " + std::to_string(outcome.points) + " puncte";
+  return grade;
+}
+
+// After a run-time error on the team output, the reference in its place tells
+// whose fault it was: a verdict means the judge's files are readable.
+Grade whose_fault(Workspace& work, const CheckerOutcome& first) {
+  bool unused = false;
+  const CheckerOutcome second = run_checker(work, "ans", -1, unused);
+  if (second.kind == CheckerOutcome::Kind::verdict) {
+    Grade grade;
+    grade.kind = Grade::Kind::verdict;
+    char code[8];
+    std::snprintf(code, sizeof code, "%03d", first.code);
+    grade.message = std::string("Runtime error ") + code + " (" + run_time_error_meaning(first.code) +
+                    ") on this output: wrong answer";
+    grade.line = grade.message;
+    return grade;
+  }
+  return judge_error("the checker failed on the team output (" + first.report +
+                     ") and again with the reference in its place (" + second.report + ")");
+}
+
+Grade grade_in(Workspace& work) {
+  const bool kattis = work.request.protocol == Protocol::kattis;
+  const bool convert = !work.request.raw;
+  int input = -1;
+  int answer = -1;
+  int output = -1;
+  const std::string input_label = kattis ? "judge_input" : "input";
+  const std::string answer_label = kattis ? "judge_answer" : "correct_output";
+  const std::string output_label = kattis ? "the team output" : "contestant_output";
+  std::string failure = open_judge_file(work.request.input, input_label, input);
+  if (failure.empty()) failure = open_judge_file(work.request.answer, answer_label, answer);
+  if (failure.empty()) {
+    // Standard input was checked at start-up, before any descriptor could take its place.
+    output = 0;
+    if (!kattis) failure = open_judge_file(work.request.output, output_label, output);
+  }
+  if (failure.empty() && !work.names.input.empty())
+    failure = place_copy(input, work.folder + "/in", convert, input_label);
+  if (failure.empty()) failure = place_copy(answer, work.folder + "/ans", convert, answer_label);
+  int scan_from = -1;
+  if (failure.empty()) failure = place_output(work, output, output_label, scan_from);
+  if (!failure.empty()) return judge_error(failure);
+
+  const CheckerOutcome first = first_run(work, output, output_label, scan_from);
+  if (first.kind == CheckerOutcome::Kind::verdict) return from_verdict(first);
+  if (first.kind == CheckerOutcome::Kind::failure) return judge_error(first.report);
+  return whose_fault(work, first);
+}
+
+}  // namespace
+
+Grade grade_output(const BridgeRequest& request, const CheckerNames& names, const std::string& program) {
+  Workspace work{request, names, program, "", Deadline::after_seconds(request.time_bound_seconds), 0};
+  const std::string failure = make_private_folder(work.folder);
+  if (!failure.empty()) return judge_error(failure);
+  Grade grade = grade_in(work);
+  remove_tree(work.folder);
+  return grade;
+}

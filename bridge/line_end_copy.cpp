@@ -1,0 +1,101 @@
+#include "line_end_copy.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The first LF of [begin, end) that does not follow a CR, or end. `after_cr`
+// tells whether the byte before `begin` was a CR. Whole 256-byte steps go
+// first: a plain fixed-size loop the compiler turns into vector code.
+const unsigned char* find_lone_line_feed(const unsigned char* begin, const unsigned char* end, bool after_cr) {
+  if (begin == end) return end;
+  if (*begin == '\n' && !after_cr) return begin;
+  const unsigned char* at = begin + 1;
+  constexpr std::ptrdiff_t step = 256;
+  while (end - at >= step) {
+    unsigned char hit = 0;
+    for (std::ptrdiff_t i = 0; i < step; ++i) hit |= static_cast<unsigned char>((at[i] == '\n') & (at[i - 1] != '\r'));
+    if (hit != 0) break;
+    at += step;
+  }
+  for (; at < end; ++at) {
+    if (*at == '\n' && at[-1] != '\r') return at;
+  }
+  return end;
+}
+
+std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+ssize_t read_some(int from, unsigned char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = read(from, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool write_all(int to, const unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(to, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Converts `size` bytes of `in` into `out` (room for twice as many); returns
+// the converted size.
+std::size_t convert_block(const unsigned char* in, std::size_t size, bool after_cr, unsigned char* out) {
+  const unsigned char* at = in;
+  const unsigned char* end = in + size;
+  unsigned char* put = out;
+  for (;;) {
+    const unsigned char* lone = find_lone_line_feed(at, end, at == in ? after_cr : at[-1] == '\r');
+    std::memcpy(put, at, static_cast<std::size_t>(lone - at));
+    put += lone - at;
+    if (lone == end) return static_cast<std::size_t>(put - out);
+    *put++ = '\r';
+    *put++ = '\n';
+    at = lone + 1;
+  }
+}
+
+alignas(4096) unsigned char in_block[text_block_size];
+alignas(4096) unsigned char out_block[2 * text_block_size];
+
+}  // namespace
+
+std::string copy_text(int from, int to, bool convert) {
+  bool after_cr = false;
+  for (;;) {
+    const ssize_t got = read_some(from, in_block, text_block_size);
+    if (got < 0) return failure("read");
+    if (got == 0) return "";
+    const auto size = static_cast<std::size_t>(got);
+    // A block that needs no change is written as it was read.
+    const bool unchanged = !convert || find_lone_line_feed(in_block, in_block + size, after_cr) == in_block + size;
+    const bool written = unchanged ? write_all(to, in_block, size)
+                                   : write_all(to, out_block, convert_block(in_block, size, after_cr, out_block));
+    if (!written) return failure("write");
+    after_cr = in_block[size - 1] == '\r';
+  }
+}
+
+long read_text_block(int from, const unsigned char** block) {
+  *block = in_block;
+  return read_some(from, in_block, text_block_size);
+}
+
+bool LoneLineFeedScan::feed(const unsigned char* bytes, std::size_t size) {
+  if (found_ || size == 0) return found_;
+  found_ = find_lone_line_feed(bytes, bytes + size, after_cr_) != bytes + size;
+  after_cr_ = bytes[size - 1] == '\r';
+  return found_;
+}

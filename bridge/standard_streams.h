@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Why standard input cannot be read as the team output (closed, open for
+// writing only, or a folder), or "". Asked first, while a closed descriptor 0
+// is still closed.
+std::string standard_input_failure();
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file of the run takes its place, and ignores SIGPIPE and SIGXFSZ so that
+// a failed write is a failure, not a killed bridge.
+void prepare_standard_streams();
+
+// Writes all of `text` to `descriptor`; false when it cannot.
+bool write_text(int descriptor, const std::string& text);

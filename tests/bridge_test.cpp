@@ -1,0 +1,694 @@
+// End-to-end tables of judge-bridge: each shipped problem package's test run
+// through its output validator (the package's own `run`, which calls the built
+// bridge) and through the CMS protocol, with the team outputs a judge feeds.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+const std::string packages_dir = PACKAGES_DIR;
+const std::string examples_dir = EXAMPLES_DIR;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool folder_is_empty(const std::string& path) {
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return false;
+  int entries = 0;
+  while (readdir(listing) != nullptr) ++entries;
+  closedir(listing);
+  return entries == 2;
+}
+
+// How the bridge's standard input is set up.
+enum class Input { file, pipe, closed, folder, write_only };
+
+struct BridgeOutcome {
+  int status = -1;              // exit status, or 128 + signal number
+  std::string out;              // standard output
+  std::string err;              // standard error
+  Files feedback;               // files of the feedback folder
+  bool temp_left = false;       // something was left in the bridge's TMPDIR
+  bool output_changed = false;  // the team output file is not as it was
+};
+
+// A private folder per run: `team.out` (the team output), `feedback/`, and
+// `tmp/`, the bridge's TMPDIR, which must be empty again afterwards.
+class Workspace {
+ public:
+  Workspace() : root_(make_temporary_directory()) {
+    mkdir(feedback().c_str(), 0755);
+    mkdir(tmp().c_str(), 0700);
+  }
+  ~Workspace() { remove_directory(root_); }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  const std::string& root() const { return root_; }
+  std::string feedback() const { return root_ + "/feedback"; }
+  std::string tmp() const { return root_ + "/tmp"; }
+  std::string team_output() const { return root_ + "/team.out"; }
+  std::string file(const std::string& name, const std::string& bytes) const {
+    write_file(root_ + "/" + name, bytes);
+    return root_ + "/" + name;
+  }
+
+ private:
+  std::string root_;
+};
+
+// Runs `argv` (argv[0] a path) with TMPDIR set to the workspace's tmp/ and
+// JUDGE_BRIDGE to the built bridge; standard input per `input` (the file
+// `team.out` of the workspace, or its bytes through a pipe). The run is
+// bounded: past 60 s it is killed and the test fails.
+BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& words, Input input = Input::file) {
+  const std::string team = work.team_output();
+  const std::string team_bytes = read_file(team);
+  // The judge's feedback folder starts empty.
+  for (const auto& [name, bytes] : read_files(work.feedback())) unlink((work.feedback() + "/" + name).c_str());
+  const std::string out_path = work.root() + "/stdout";
+  const std::string err_path = work.root() + "/stderr";
+  // A pipe whose reader has gone must end a write with an error, not the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  int feed[2] = {-1, -1};
+  if (input == Input::pipe && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
+  std::vector<std::string> copies = words;
+  std::vector<char*> argv;
+  for (std::string& word : copies) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string bridge = "JUDGE_BRIDGE=" + program_path("judge-bridge");
+  const std::string tmpdir = "TMPDIR=" + work.tmp();
+
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    int in = -1;
+    if (input == Input::file) in = open(team.c_str(), O_RDONLY);
+    if (input == Input::pipe) in = feed[0];
+    if (input == Input::folder) in = open(work.root().c_str(), O_RDONLY | O_DIRECTORY);
+    if (input == Input::write_only) in = open(team.c_str(), O_WRONLY);
+    if (in >= 0) dup2(in, 0);
+    if (input == Input::closed) close(0);
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+    putenv(const_cast<char*>(bridge.c_str()));
+    putenv(const_cast<char*>(tmpdir.c_str()));
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::thread writer;
+  if (input == Input::pipe) {
+    close(feed[0]);
+    // Fed while the bridge runs; a bridge that stops reading ends the write (SIGPIPE is ignored).
+    writer = std::thread([&] {
+      std::size_t done = 0;
+      while (done < team_bytes.size()) {
+        const ssize_t put = write(feed[1], team_bytes.data() + done, team_bytes.size() - done);
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+      }
+      close(feed[1]);
+    });
+  }
+  BridgeOutcome outcome;
+  int status = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the bridge ran past 60 s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (writer.joinable()) writer.join();
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.out = read_file(out_path);
+  outcome.err = read_file(err_path);
+  outcome.feedback = read_files(work.feedback());
+  outcome.temp_left = !folder_is_empty(work.tmp());
+  outcome.output_changed = read_file(team) != team_bytes;
+  return outcome;
+}
+
+// A judge error's location ("at 1A2B:0040.") replaced by "at XXXX:XXXX.".
+std::string masked(const std::string& text) {
+  static const std::regex location("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
+  return std::regex_replace(text, location, "at XXXX:XXXX.");
+}
+
+std::string package_path(const std::string& package) { return packages_dir + "/" + package; }
+std::string test_input(const std::string& package) { return package_path(package) + "/data/secret/1.in"; }
+std::string test_answer(const std::string& package) { return package_path(package) + "/data/secret/1.ans"; }
+
+// The validator flags of the package's problem.yaml, in order.
+std::vector<std::string> validator_flags(const std::string& package) {
+  std::istringstream yaml(read_file(package_path(package) + "/problem.yaml"));
+  std::vector<std::string> flags;
+  for (std::string line; std::getline(yaml, line);) {
+    const std::string key = "validator_flags:";
+    if (line.rfind(key, 0) != 0) continue;
+    std::istringstream words(line.substr(key.size()));
+    for (std::string word; words >> word;) flags.push_back(word);
+  }
+  return flags;
+}
+
+// The problem-package call of the shipped validator: run in ans feedback [flags...] < team.out.
+std::vector<std::string> kattis_call(const Workspace& work, const std::string& package,
+                                     const std::vector<std::string>& more_flags = {}) {
+  std::vector<std::string> words = {package_path(package) + "/output_validators/bridge/run", test_input(package),
+                                    test_answer(package), work.feedback()};
+  for (const std::string& flag : validator_flags(package)) words.push_back(flag);
+  words.insert(words.end(), more_flags.begin(), more_flags.end());
+  return words;
+}
+
+std::vector<std::string> cms_call(const Workspace& work, const std::string& package,
+                                  const std::vector<std::string>& more_flags = {}) {
+  std::vector<std::string> words = {
+      program_path("judge-bridge"), "cms", package, test_input(package), test_answer(package), work.team_output()};
+  words.insert(words.end(), more_flags.begin(), more_flags.end());
+  return words;
+}
+
+void expect_clean(const BridgeOutcome& outcome) {
+  EXPECT_FALSE(outcome.temp_left) << "the temporary folder was not removed";
+  EXPECT_FALSE(outcome.output_changed) << "the team output was changed";
+}
+
+// One team output graded through a package: the problem-package exit and
+// feedback files, and the CMS score and message.
+struct PackageCase {
+  std::string name;
+  std::string package;
+  std::string output;
+  std::vector<std::string> flags;  // beyond the package's own validator flags
+  int points;                      // the checker's points
+  std::string message;             // the checker's message, or the bridge's own
+  bool checker_verdict = true;     // false: the bridge's wrong answer after a run-time error
+};
+
+void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
+
+int expected_exit(const PackageCase& c) {
+  const bool partial = !validator_flags(c.package).empty();
+  return c.points == 10 || (partial && c.points >= 1) ? 42 : 43;
+}
+
+Files expected_feedback(const PackageCase& c) {
+  const std::string line = c.checker_verdict ? c.message + " " + std::to_string(c.points) + " puncte" : c.message;
+  Files files = {{"judgemessage.txt", line + "\n"}};
+  const bool partial = !validator_flags(c.package).empty();
+  if (partial && expected_exit(c) == 42) files["score.txt"] = std::to_string(c.points) + "\n";
+  return files;
+}
+
+std::string cms_score(int points) { return points == 10 ? "1.0\n" : "0." + std::to_string(points) + "\n"; }
+
+class PackageTest : public testing::TestWithParam<PackageCase> {};
+
+TEST_P(PackageTest, ProblemPackageProtocol) {
+  const PackageCase& c = GetParam();
+  Workspace work;
+  work.file("team.out", c.output);
+  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, c.package, c.flags));
+  EXPECT_EQ(outcome.status, expected_exit(c));
+  EXPECT_EQ(outcome.feedback, expected_feedback(c));
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
+  expect_clean(outcome);
+}
+
+TEST_P(PackageTest, ProblemPackageProtocolThroughAPipe) {
+  const PackageCase& c = GetParam();
+  Workspace work;
+  work.file("team.out", c.output);
+  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, c.package, c.flags), Input::pipe);
+  EXPECT_EQ(outcome.status, expected_exit(c));
+  EXPECT_EQ(outcome.feedback, expected_feedback(c));
+  expect_clean(outcome);
+}
+
+TEST_P(PackageTest, CmsProtocol) {
+  const PackageCase& c = GetParam();
+  Workspace work;
+  work.file("team.out", c.output);
+  const BridgeOutcome outcome = run_bridge(work, cms_call(work, c.package, c.flags));
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, cms_score(c.checker_verdict ? c.points : 0));
+  EXPECT_EQ(outcome.err, c.message + "\n");
+  EXPECT_EQ(outcome.feedback, Files{});
+  expect_clean(outcome);
+}
+
+PackageCase graded(std::string name, std::string package, std::string output, int points, std::string message,
+                   std::vector<std::string> flags = {}) {
+  return {std::move(name), std::move(package), std::move(output), std::move(flags), points, std::move(message)};
+}
+
+// A token the checker cannot read ends its run with error 106; the reference
+// in its place is read well, so the fault is the output's.
+PackageCase unreadable_token(std::string name, std::string package, std::string output) {
+  return {std::move(name),
+          std::move(package),
+          std::move(output),
+          {},
+          0,
+          "Runtime error 106 (invalid number) on this output: wrong answer",
+          false};
+}
+
+const std::string bom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(Tavik, PackageTest,
+                         testing::Values(graded("tavik_correct", "tavik", "12 3\r\n", 10, "OK!"),
+                                         graded("tavik_answer_file", "tavik", "12 2\n", 10, "OK!"),
+                                         graded("tavik_lf_only_on_two_lines", "tavik", "12\n3\n", 10, "OK!"),
+                                         graded("tavik_wrong_length", "tavik", "11 3\r\n", 0,
+                                                "Valoare gresita pentru minim acoperit de panouri:"),
+                                         graded("tavik_too_many_panels", "tavik", "12 5\n", 0,
+                                                "Valoare gresita pentru numar de panouri, mai mare decat posibilul:"),
+                                         graded("tavik_blank", "tavik", " \n\n", 0, "Fisier existent dar GOL:"),
+                                         graded("tavik_empty", "tavik", "", 0, "Fisier existent dar GOL:"),
+                                         unreadable_token("tavik_17x", "tavik", "12x 3\n"),
+                                         unreadable_token("tavik_byte_order_mark", "tavik", bom + "12 3\n")),
+                         CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Zarpa, PackageTest,
+                         testing::Values(graded("zarpa_correct", "zarpa", "1 2 3\r\n4 5 6\r\n", 10, "OK!"),
+                                         graded("zarpa_lf_only", "zarpa", "1 2 3\n4 5 6\n", 10, "OK!"),
+                                         graded("zarpa_lf_only_raw", "zarpa", "1 2 3\n4 5 6\n", 0,
+                                                "Valoare incorecta pe linia 1 coloana 4 : ", {"raw"}),
+                                         graded("zarpa_crlf_raw", "zarpa", "1 2 3\r\n4 5 6\r\n", 10, "OK!", {"raw"}),
+                                         graded("zarpa_cr_alone", "zarpa", "1 2 3\r4 5 6\r", 10, "OK!"),
+                                         graded("zarpa_differing_value", "zarpa", "1 2 3\r\n4 9 6\r\n", 0,
+                                                "Valoare incorecta pe linia 2 coloana 2 : "),
+                                         graded("zarpa_too_few_lines", "zarpa", "1 2 3\n", 0,
+                                                "Numar de linii incorecte pentru matrice:"),
+                                         unreadable_token("zarpa_17x", "zarpa", "1 2 3x\n4 5 6\n")),
+                         CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Olmo, PackageTest,
+    testing::Values(graded("olmo_correct", "olmo", "ab xo\r\ncd\r\n", 10, "OK!"),
+                    graded("olmo_lf_only", "olmo", "ab xo\ncd\n", 10, "OK!"),
+                    graded("olmo_partial", "olmo", "ab XO\r\ncd\r\n", 8, "Caracter X sau O"),
+                    graded("olmo_partial_lf_only", "olmo", "ab Xo\ncd\n", 9, "Caracter X sau O"),
+                    // Raw, the answer file is one line holding its LF bytes.
+                    graded("olmo_lf_only_raw", "olmo", "ab xo\ncd\n", 10, "OK!", {"raw"}),
+                    graded("olmo_crlf_raw", "olmo", "ab xo\r\ncd\r\n", 0, "Mesaj decodificat eronat", {"raw"}),
+                    graded("olmo_differing_line", "olmo", "ab Xo\r\nce\r\n", 0, "Mesaj decodificat eronat"),
+                    graded("olmo_too_long", "olmo", "ab xo\ncd\nef\n", 0, "Fisier de iesire prea lung"),
+                    graded("olmo_empty", "olmo", "", 0, "Fisier de iesire prea scurt")),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Vilmak, PackageTest,
+                         testing::Values(graded("vilmak_correct", "vilmak", "17\r\n", 10, "OK!"),
+                                         graded("vilmak_lf_only", "vilmak", "17\n", 10, "OK!"),
+                                         graded("vilmak_text_after", "vilmak", "17 rectangles\n", 10, "OK!"),
+                                         graded("vilmak_wrong", "vilmak", "18\n", 0,
+                                                "Valoare gresita pentru numar de dreptunghiuri"),
+                                         graded("vilmak_blank", "vilmak", "\n\n", 0, "Fisier existent dar GOL"),
+                                         unreadable_token("vilmak_17x", "vilmak", "17x\n"),
+                                         unreadable_token("vilmak_byte_order_mark", "vilmak", bom + "17\n"),
+                                         unreadable_token("vilmak_too_large", "vilmak", "2147483648\n")),
+                         CaseName());
+
+const char* const packages[] = {"tavik", "zarpa", "olmo", "vilmak"};
+
+// The judge's own checks of a package: `build` runs, each .ans is accepted as
+// team output, and junk outputs get 42 or 43, never a judge error.
+TEST(Packages, BuildRunsAndEveryAnswerIsAccepted) {
+  for (const char* package : packages) {
+    SCOPED_TRACE(package);
+    const std::string build = package_path(package) + "/output_validators/bridge/build";
+    EXPECT_EQ(system(("'" + build + "'").c_str()), 0);
+    Workspace work;
+    work.file("team.out", read_file(test_answer(package)));
+    const BridgeOutcome outcome = run_bridge(work, kattis_call(work, package));
+    EXPECT_EQ(outcome.status, 42);
+  }
+}
+
+TEST(Packages, JunkOutputsAreNeverAJudgeError) {
+  std::string every_byte;
+  for (int repeat = 0; repeat < 16; ++repeat) {
+    for (int value = 0; value < 256; ++value) every_byte += static_cast<char>((value * 167 + repeat * 29) & 0xFF);
+  }
+  const std::string junk[] = {
+      "",  every_byte, std::string(5000, '\0'), "\x1A", "\n", "\r", std::string(300, 'x') + "\n",
+      "-", "$",        "99999999999999999999\n"};
+  for (const char* package : packages) {
+    for (const std::string& output : junk) {
+      SCOPED_TRACE(std::string(package) + ": " + visible(output.substr(0, 40)));
+      Workspace work;
+      work.file("team.out", output);
+      const BridgeOutcome kattis = run_bridge(work, kattis_call(work, package));
+      EXPECT_TRUE(kattis.status == 42 || kattis.status == 43) << kattis.status << " " << kattis.out;
+      EXPECT_EQ(kattis.feedback.count("judgeerror.txt"), 0u);
+      expect_clean(kattis);
+      const BridgeOutcome cms = run_bridge(work, cms_call(work, package));
+      EXPECT_EQ(cms.status, 0) << cms.err;
+      expect_clean(cms);
+    }
+  }
+}
+
+std::vector<std::string> case_folders(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// With `raw` the bridge grades exactly as the checker grades the same bytes in
+// a harness's folder: every example of every checker, both run each way.
+TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
+  for (const CheckerProgram& program : checker_programs()) {
+    const std::string folder = examples_dir + "/" + program.name;
+    for (const std::string& case_name : case_folders(folder)) {
+      const Files files = read_files(folder + "/" + case_name);
+      if (files.count(program.output) == 0) continue;  // a missing output is the harness's case, not a judge's
+      SCOPED_TRACE(program.name + "/" + case_name);
+      const RunOutcome direct = run_checker(program.name, files, {program.output, "0"});
+      const std::string sheet = direct.files.at("borderou.rez");
+      // "Test 0 <message> <points> puncte" CR LF after the header.
+      const std::string line = sheet.substr(program.header.size(), sheet.size() - program.header.size() - 9);
+      const std::size_t points_at = line.rfind(' ');
+      const std::string message = line.substr(7, points_at - 7);
+      const int points = std::stoi(line.substr(points_at + 1));
+
+      Workspace work;
+      const std::string input_name = program.name == "tavik" ? "Tavik.in" : program.name == "zarpa" ? "Zarpa.in" : "";
+      const std::string input = input_name.empty() ? "/dev/null" : work.file("judge.in", files.at(input_name));
+      const std::string answer = work.file("judge.ans", files.at(program.reference));
+      work.file("team.out", files.at(program.output));
+      const BridgeOutcome cms = run_bridge(
+          work, {program_path("judge-bridge"), "cms", program.name, input, answer, work.team_output(), "raw"});
+      EXPECT_EQ(cms.status, 0);
+      EXPECT_EQ(cms.out, cms_score(points));
+      EXPECT_EQ(cms.err, message + "\n");
+      const BridgeOutcome kattis = run_bridge(work, {program_path("judge-bridge"), "kattis", program.name, input,
+                                                     answer, work.feedback(), "raw", "partial"});
+      EXPECT_EQ(kattis.status, points > 0 ? 42 : 43);
+      EXPECT_EQ(kattis.feedback.at("judgemessage.txt"), message + " " + std::to_string(points) + " puncte\n");
+    }
+  }
+}
+
+// A judge-side fault: exit 1 with the reason in judgeerror.txt and on
+// standard output (problem-package), or on standard error (CMS).
+void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& reason, bool feedback_written = true) {
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(masked(outcome.out), "judge error: " + reason + "\n");
+  EXPECT_EQ(outcome.err, "");
+  if (feedback_written) {
+    ASSERT_EQ(outcome.feedback.size(), 1u);
+    EXPECT_EQ(masked(outcome.feedback.begin()->second), reason + "\n");
+    EXPECT_EQ(outcome.feedback.begin()->first, "judgeerror.txt");
+  } else {
+    EXPECT_EQ(outcome.feedback, Files{});
+  }
+  expect_clean(outcome);
+}
+
+void expect_cms_judge_error(const BridgeOutcome& outcome, const std::string& reason) {
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(masked(outcome.err), "judge error: " + reason + "\n");
+  expect_clean(outcome);
+}
+
+// A judge file the checker cannot read, as input or reference: the checker
+// fails with the reference in the output's place too.
+struct BrokenJudgeFile {
+  std::string name;
+  std::string package;
+  std::string input;
+  std::string answer;
+  std::string output;
+  std::string first_report;  // without its location
+  std::string second_report;
+};
+
+void PrintTo(const BrokenJudgeFile& c, std::ostream* out) { *out << c.name; }
+
+class BrokenJudgeFileTest : public testing::TestWithParam<BrokenJudgeFile> {};
+
+std::string both_reports(const BrokenJudgeFile& c) {
+  return "the checker failed on the team output (" + c.first_report + ") and again with the reference in its place (" +
+         c.second_report + ")";
+}
+
+TEST_P(BrokenJudgeFileTest, IsAJudgeError) {
+  const BrokenJudgeFile& c = GetParam();
+  Workspace work;
+  const std::string input = work.file("judge.in", c.input);
+  const std::string answer = work.file("judge.ans", c.answer);
+  work.file("team.out", c.output);
+  const std::string bridge = program_path("judge-bridge");
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", c.package, input, answer, work.feedback()}),
+                            both_reports(c));
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", c.package, input, answer, work.team_output()}),
+                         both_reports(c));
+}
+
+const std::string report_106 = "Runtime error 106 at XXXX:XXXX.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenJudgeFileTest,
+    testing::Values(BrokenJudgeFile{"vilmak_reference", "vilmak", "", "17x\n", "17\n", report_106, report_106},
+                    BrokenJudgeFile{"tavik_reference", "tavik", "5 3 4\n", "12x 2\n", "12 2\n", report_106, report_106},
+                    BrokenJudgeFile{"tavik_input", "tavik", "5 3 x\n", "12 2\n", "12 2\n", report_106, report_106},
+                    BrokenJudgeFile{"zarpa_input_too_large", "zarpa", "51 2\n", "1 2 3\n", "1 2 3\n",
+                                    "Runtime error 201 at XXXX:XXXX.", "Runtime error 201 at XXXX:XXXX."},
+                    // The output's bad token is met first, then the reference's own.
+                    BrokenJudgeFile{"vilmak_both", "vilmak", "", "x\n", "17x\n", report_106, report_106}),
+    CaseName());
+
+// Bad input to the bridge itself: a one-line reason and the judge-error exit.
+TEST(BadInput, MissingFiles) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  const std::string bridge = program_path("judge-bridge");
+  const std::string missing = work.root() + "/missing";
+  const std::string in = test_input("vilmak");
+  const std::string ans = test_answer("vilmak");
+  const std::string no_such = ": No such file or directory";
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", missing, ans, work.feedback()}),
+                            "cannot open judge_input " + missing + no_such);
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, missing, work.feedback()}),
+                            "cannot open judge_answer " + missing + no_such);
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, work.root(), work.feedback()}),
+                            "judge_answer " + work.root() + " is a folder, not a file");
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", missing, ans, work.team_output()}),
+                         "cannot open input " + missing + no_such);
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, missing, work.team_output()}),
+                         "cannot open correct_output " + missing + no_such);
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, missing}),
+                         "cannot open contestant_output " + missing + no_such);
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.root()}),
+                         "contestant_output " + work.root() + " is a folder, not a file");
+}
+
+TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  const std::string bridge = program_path("judge-bridge");
+  const std::string in = test_input("vilmak");
+  const std::string ans = test_answer("vilmak");
+  const std::string checkers = " (known: tavik, zarpa, olmo, vilmak)";
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "nope", in, ans, work.feedback()}),
+                            "unknown checker nope" + checkers);
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "VILMAK", in, ans, work.team_output()}),
+                         "unknown checker VILMAK" + checkers);
+  expect_kattis_judge_error(run_bridge(work, {bridge, "icpc", "vilmak", in, ans, work.feedback()}),
+                            "unknown protocol icpc (known: kattis, cms)", false);
+  expect_kattis_judge_error(run_bridge(work, {bridge}), "no protocol given: the first word must be kattis or cms",
+                            false);
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "strict"}),
+                            "unknown flag strict (known: partial, raw)");
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.team_output(), "partial", "Raw"}),
+                         "unknown flag Raw (known: partial, raw)");
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans}),
+                            "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]",
+                            false);
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
+                         "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]");
+  expect_kattis_judge_error(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),
+                            "unknown option --time-bound=0", false);
+  const std::string nowhere = work.root() + "/nowhere";
+  expect_cms_judge_error(
+      run_bridge(work, {bridge, "--checker-dir=" + nowhere, "cms", "vilmak", in, ans, work.team_output()}),
+      "the checker program " + nowhere + "/vilmak is missing or not executable");
+}
+
+TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  const std::string bridge = program_path("judge-bridge");
+  const std::string in = test_input("vilmak");
+  const std::string ans = test_answer("vilmak");
+  const std::string missing = work.root() + "/missing";
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, missing}),
+                            "the feedback folder " + missing + " does not exist", false);
+  const std::string file = work.file("plain", "");
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, file}),
+                            "the feedback folder " + file + " is not a folder", false);
+
+  chmod(work.feedback().c_str(), 0500);
+  const bool writable = access(work.feedback().c_str(), W_OK) == 0;
+  if (writable) {
+    chmod(work.feedback().c_str(), 0755);
+    GTEST_SKIP() << "a folder of mode 0500 stays writable for this user (root): no unwritable folder to test";
+  }
+  const BridgeOutcome outcome = run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()});
+  chmod(work.feedback().c_str(), 0755);
+  expect_kattis_judge_error(outcome, "the feedback folder " + work.feedback() + " cannot be written", false);
+}
+
+// The bridge is called directly: a shell between would use descriptor 0 for itself.
+TEST(BadInput, StandardInputThatIsNotReadable) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  const std::vector<std::string> call = {program_path("judge-bridge"), "kattis",       "vilmak", test_input("vilmak"),
+                                         test_answer("vilmak"),        work.feedback()};
+  expect_kattis_judge_error(run_bridge(work, call, Input::closed), "standard input, the team output, is not open");
+  expect_kattis_judge_error(run_bridge(work, call, Input::folder), "standard input, the team output, is a folder");
+  expect_kattis_judge_error(run_bridge(work, call, Input::write_only),
+                            "standard input, the team output, is not open for reading");
+  for (const std::string flag : {"raw", "partial"}) {
+    std::vector<std::string> flagged = call;
+    flagged.push_back(flag);
+    expect_kattis_judge_error(run_bridge(work, flagged, Input::write_only),
+                              "standard input, the team output, is not open for reading");
+  }
+}
+
+// A stand-in for a checker, found through --checker-dir: a shell script that
+// leaves what a checker could never leave. The bridge must not guess a verdict.
+struct FakeChecker {
+  std::string name;
+  std::string script;  // runs in the checker's folder
+  std::string reason;
+};
+
+void PrintTo(const FakeChecker& c, std::ostream* out) { *out << c.name; }
+
+class FakeCheckerTest : public testing::TestWithParam<FakeChecker> {};
+
+TEST_P(FakeCheckerTest, IsAJudgeError) {
+  const FakeChecker& c = GetParam();
+  Workspace work;
+  work.file("team.out", "17\n");
+  mkdir((work.root() + "/fake").c_str(), 0700);
+  const std::string script = work.file("fake/vilmak", "#!/bin/sh\n" + c.script + "\n");
+  chmod(script.c_str(), 0700);
+  const auto started = std::chrono::steady_clock::now();
+  const BridgeOutcome outcome =
+      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "--time-bound=2",
+                        "kattis", "vilmak", test_input("vilmak"), test_answer("vilmak"), work.feedback()});
+  expect_kattis_judge_error(outcome, c.reason);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+const std::string sheet = "printf 'Problema VilmaK\\r\\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FakeCheckerTest,
+    testing::Values(
+        FakeChecker{"no_result_files", "exit 0", "the checker exited with status 0 but left no result files"},
+        FakeChecker{"tally_differs",
+                    sheet + "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '0 0\\r\\n' >PUNCTAJ.TXT",
+                    "the tally does not match the score sheet"},
+        FakeChecker{"points_above_ten",
+                    sheet + "Test 0 OK! 11 puncte\\r\\n' >borderou.rez; printf '11 0\\r\\n' >PUNCTAJ.TXT",
+                    "the score sheet gives points outside 0 to 10"},
+        FakeChecker{"other_test", sheet + "Test 3 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 3\\r\\n' >PUNCTAJ.TXT",
+                    "the score sheet holds no verdict line for test 0"},
+        FakeChecker{"lf_line_ends", sheet + "Test 0 OK! 10 puncte\\n' >borderou.rez; printf '10 0\\n' >PUNCTAJ.TXT",
+                    "the score sheet holds no verdict line for test 0"},
+        FakeChecker{"two_verdicts",
+                    sheet + "Test 0 OK! 10 puncte\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' "
+                            ">PUNCTAJ.TXT",
+                    "the score sheet's verdict line is malformed"},
+        FakeChecker{
+            "other_header",
+            "printf 'Problema Zarpa\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT",
+            "the score sheet does not start with its header"},
+        FakeChecker{"message_too_long",
+                    sheet + "Test 0 '\"$(head -c 256 /dev/zero | tr '\\0' a)\"' 0 puncte\\r\\n' >borderou.rez; "
+                            "printf '0 0\\r\\n' >PUNCTAJ.TXT",
+                    "the score sheet's message is longer than a checker writes"},
+        FakeChecker{"huge_sheet", "head -c 100000 /dev/zero >borderou.rez; : >PUNCTAJ.TXT",
+                    "the checker's result files cannot be read or are too large"},
+        FakeChecker{"error_status_with_verdict",
+                    sheet + "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT; exit 106",
+                    "the checker exited with status 106 but wrote a verdict"},
+        FakeChecker{"error_status_without_report", "exit 106",
+                    "the checker exited with status 106 without a run-time error report"},
+        FakeChecker{"killed", "kill -9 $$", "the checker was killed by signal 9"},
+        FakeChecker{"never_ends", "exec sleep 1000", "the checker ran past the bound of 2 s and was killed"}),
+    CaseName());
+
+// Long outputs, so that the scan for LF runs past its first block while the
+// checker runs, as a file and through a pipe.
+TEST(TeamOutput, LongCrLfOutputIsAccepted) {
+  Workspace work;
+  std::string output;
+  for (int line = 0; line < 200000; ++line) output += "                              \r\n";
+  output += "17\r\n";
+  work.file("team.out", output);
+  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, "vilmak"));
+  EXPECT_EQ(outcome.status, 42);
+  EXPECT_EQ(outcome.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
+  expect_clean(outcome);
+}
+
+TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {
+  Workspace work;
+  // The checker sees the first line's value beyond the last column only when the
+  // LF deep in the file stays unconverted.
+  std::string output = "1 2 3";
+  output += std::string(3000000, ' ');
+  output += "\n4 5 6\r\n";
+  work.file("team.out", output);
+  EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa")).status, 42);
+  EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa", {"raw"})).status, 43);
+  EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa"), Input::pipe).status, 42);
+}
+
+}  // namespace

@@ -42,11 +42,11 @@ int16_t io_result() {
   return code;
 }
 
-void check_io(std::source_location where) {
+void check_io(SourceLocation where) {
   if (pending_code != 0) run_error(pending_code, where);
 }
 
-void run_error(int code, std::source_location where) {
+void run_error(int code, SourceLocation where) {
   close_screen();
   // "Runtime error NNN at FFFF:LLLL." with CR LF: file fingerprint and line.
   std::array<char, 48> report{};

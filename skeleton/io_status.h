@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+
+#include "source_location.h"
 
 // The process's one I/O status. A failing file operation leaves its code here;
 // while a code is pending, reads and writes do nothing, and the next guarded
@@ -32,12 +33,12 @@ bool io_pending();
 int16_t io_result();
 
 // Ends the run with the run-time error report when a code is pending.
-void check_io(std::source_location where = std::source_location::current());
+void check_io(SourceLocation where = SourceLocation::current());
 
 // Ends the run with the run-time error report for `code`: the screen is
 // flushed, "Runtime error NNN at XXXX:XXXX." follows, and the code becomes the
 // exit status. Result files still open are not written out.
-[[noreturn]] void run_error(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void run_error(int code, SourceLocation where = SourceLocation::current());
 
 // Ends the run normally: the screen is flushed and closed, then the process exits.
 [[noreturn]] void end_run(int status);

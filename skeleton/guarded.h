@@ -5,6 +5,7 @@
 
 #include "io_status.h"
 #include "reading.h"
+#include "source_location.h"
 
 // The guarded forms of the reading operations: each is followed at once by
 // check_io, and the run-time error report names the caller's line.

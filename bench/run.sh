@@ -7,7 +7,9 @@
 # static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
 # already built instead. TMPDIR holds the generated files (about 3.3 GiB),
 # which are removed at the end. Exits 1 when a bar is not met: a huge case at
-# most 1.5 times `cat` of its file (judge-bridge: 2 times), peak resident memory under 4 MiB.
+# most 1.5 times `cat` of its file (judge-bridge: 2 times), peak resident memory
+# under 4 MiB, the statically linked program (the default build) on the small
+# test at most 1.1 times /bin/true.
 set -euo pipefail
 runs=${1:-10}
 cd "$(dirname "$0")/.."
@@ -25,13 +27,14 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ -z "${BENCH_BIN:-}" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF >/dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF -DCHECKERS_STATIC=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)" >/dev/null
   cmake -S . -B "$build-static" -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF -DCHECKERS_STATIC=ON >/dev/null
   cmake --build "$build-static" -j "$(nproc)" >/dev/null
 fi
 bin=${BENCH_BIN:-$build/bin}
 static_bin=${BENCH_STATIC_BIN:-$build-static/bin}
+programs=$(cat checkers/programs.txt)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/checker-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -150,21 +153,26 @@ awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdic
 
 cd small
 commands=(/bin/true)
-for program in vilmak tavik zarpa olmo; do
+for program in $programs; do
   expect_ok "$program"
   commands+=("$bin/$program output 3" "$static_bin/$program output 3")
 done
 timed --warmup 20 --runs $((runs * 30)) --export-csv startup.csv "${commands[@]}"
 mapfile -t start_s < <(medians startup.csv)
 echo
-echo "| start-up, small correct test | median | ratio to /bin/true |"
-echo "| --- | ---: | ---: |"
-awk -v t="${start_s[0]}" 'BEGIN { printf "| /bin/true | %.2f ms | 1.00 |\n", t * 1000 }'
+echo "| start-up, small correct test | median | ratio to /bin/true | bar |"
+echo "| --- | ---: | ---: | --- |"
+awk -v t="${start_s[0]}" 'BEGIN { printf "| /bin/true | %.2f ms | 1.00 | |\n", t * 1000 }'
 index=1
-for program in vilmak tavik zarpa olmo; do
+for program in $programs; do
   for kind in dynamic static; do
-    awk -v l="$program ($kind)" -v m="${start_s[$index]}" -v t="${start_s[0]}" \
-      'BEGIN { printf "| %s | %.2f ms | %.2f |\n", l, m * 1000, m / t }'
+    verdict=
+    if [ "$kind" = static ]; then
+      verdict=$(awk -v m="${start_s[$index]}" -v t="${start_s[0]}" 'BEGIN { print m <= 1.1 * t ? "met" : "NOT MET" }')
+      [ "$verdict" = met ] || failed=1
+    fi
+    awk -v l="$program ($kind)" -v m="${start_s[$index]}" -v t="${start_s[0]}" -v v="$verdict" \
+      'BEGIN { printf "| %s | %.2f ms | %.2f | %s |\n", l, m * 1000, m / t, v }'
     index=$((index + 1))
   done
 done

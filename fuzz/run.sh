@@ -10,10 +10,10 @@ seconds=${1:-60}
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
-targets=(reading vilmak tavik zarpa olmo)
+mapfile -t programs <checkers/programs.txt
+targets=(reading "${programs[@]}")
 
-# A clang whose C++ library headers give std::source_location (16 or later),
-# with its libFuzzer runtime.
+# A clang of 16 or later, with its libFuzzer runtime.
 find_clang() {
   local version
   for version in 19 18 17 16; do

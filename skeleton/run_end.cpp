@@ -32,11 +32,11 @@ void put_hex4(char* out, uint16_t value) {
 
 }  // namespace
 
-void check_io(std::source_location where) {
+void check_io(SourceLocation where) {
   if (io_pending()) run_error(io_result(), where);
 }
 
-void run_error(int code, std::source_location where) {
+void run_error(int code, SourceLocation where) {
   close_screen();
   // "Runtime error NNN at FFFF:LLLL." with CR LF: file fingerprint and line.
   std::array<char, 48> report{};

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <source_location>
+#include "source_location.h"
 
 // The two ways a run ends: the run-time error report, or normally. Both flush
 // and close the screen first.
 
 // Ends the run with the run-time error report when a code is pending in the
 // I/O status; otherwise does nothing.
-void check_io(std::source_location where = std::source_location::current());
+void check_io(SourceLocation where = SourceLocation::current());
 
 // Ends the run with the run-time error report for `code`: the screen is
 // flushed, "Runtime error NNN at XXXX:XXXX." follows, and the code becomes the
 // exit status. Result files still open are not written out.
-[[noreturn]] void run_error(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void run_error(int code, SourceLocation where = SourceLocation::current());
 
 // Ends the run normally: the screen is flushed and closed, then the process exits.
 [[noreturn]] void end_run(int status);

@@ -345,6 +345,26 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
   }
 }
 
+// With only the standard descriptors, as `ulimit -n 3` leaves them, the first
+// open (the reference) fails: every program reports error 4 and touches no
+// file. A dynamically linked program cannot get that far: the loader needs a
+// descriptor before main.
+TEST(TooManyOpenFiles, ThreeDescriptorsGiveErrorFourInEveryProgram) {
+  if (!CHECKER_PROGRAMS_STATIC) GTEST_SKIP() << "the programs are linked dynamically (CHECKERS_STATIC is off or not possible)";
+  const auto three_descriptors = [] {
+    const rlimit limit{3, 3};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+  };
+  for (const CheckerProgram& p : checker_programs()) {
+    const std::string directory = make_temporary_directory();
+    write_files(directory, with(p.correct, earlier));
+    const RunOutcome outcome = run_checker_prepared(directory, p.name, {p.output, "3"}, three_descriptors);
+    remove_directory(directory);
+    SCOPED_TRACE(p.name);
+    expect_outcome(outcome, error_report(4), 4, with(p.correct, earlier));
+  }
+}
+
 // Permission bits, as a user they apply to: as root the checker runs as the
 // user nobody, in a directory made open to it.
 constexpr uid_t nobody = 65534;

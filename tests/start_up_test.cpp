@@ -1,7 +1,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,19 @@ std::vector<EndToEndCase> cases_of_every_program() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, StartUpTest, testing::ValuesIn(cases_of_every_program()), CaseName());
+
+// The tables cover exactly the programs the build makes, so that a program
+// added to checkers/programs.txt cannot go untested.
+TEST(EveryProgram, HasItsRowInTheTable) {
+  std::vector<std::string> built;
+  std::istringstream names(CHECKER_PROGRAM_NAMES);
+  for (std::string name; names >> name;) built.push_back(name);
+  std::vector<std::string> tabled;
+  for (const CheckerProgram& p : checker_programs()) tabled.push_back(p.name);
+  std::sort(built.begin(), built.end());
+  std::sort(tabled.begin(), tabled.end());
+  EXPECT_EQ(tabled, built);
+}
 
 const CheckerProgram& vilmak = checker_program("vilmak");
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <source_location>
-#include <string>
+#include <string_view>
 
 #include "io_status.h"
 #include "reading.h"
@@ -40,8 +40,8 @@ inline void guarded_skip_line(TextFile& file, std::source_location where = std::
 }
 
 // read_line then skip_line, guarded after both.
-inline std::string guarded_take_line(TextFile& file, std::source_location where = std::source_location::current()) {
-  std::string line = read_line(file, max_line_length);
+inline ShortText guarded_take_line(TextFile& file, std::source_location where = std::source_location::current()) {
+  ShortText line = read_line(file, max_line_length);
   skip_line(file);
   check_io(where);
   return line;

@@ -8,7 +8,17 @@
 
 namespace {
 
-std::unique_ptr<TestRun> current_run;
+// The run in static storage: its files hold their buffers in place, too
+// large for the stack, and the heap may have no room left.
+alignas(TestRun) unsigned char run_storage[sizeof(TestRun)];
+TestRun* current_run = nullptr;
+
+// A fresh run record; a process that starts again (a fuzz build) first ends the last one.
+TestRun& new_run() {
+  if (current_run != nullptr) std::destroy_at(current_run);
+  current_run = std::construct_at(reinterpret_cast<TestRun*>(run_storage));
+  return *current_run;
+}
 
 bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -38,8 +48,7 @@ TestNumber parse_test_number(int argc, char** argv) {
 
 TestRun& start_test_run(const CheckerConfig& config, int argc, char** argv) {
   prepare_process();
-  current_run = std::make_unique<TestRun>();
-  TestRun& run = *current_run;
+  TestRun& run = new_run();
 
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
@@ -65,8 +74,8 @@ TestRun& start_test_run(const CheckerConfig& config, int argc, char** argv) {
   assign(run.output, config.output_name);
   open_read(run.output);
   const int16_t output_code = io_result();
-  // Too many open files is the harness's limit, not the contestant's doing.
-  if (output_code == code_too_many_open_files) run_error(output_code);
+  // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
+  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code);
   if (output_code != 0) report_verdict(0, config.absence_message);
 
   run.score = full_mark;

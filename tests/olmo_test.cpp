@@ -88,6 +88,36 @@ INSTANTIATE_TEST_SUITE_P(
         graded("missing_line_after_penalties", example, "ab XO\r\n", too_short, 0)),
     CaseName());
 
+// Lines alike in both files are passed many at a time; what follows such a run
+// must be graded as if every line had been read one by one.
+std::string repeated(const std::string& text, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += text;
+  return bytes;
+}
+
+const std::string alike = repeated("abcdefgh\r\n", 40);
+const std::string blank_lines = repeated("\r\n", 100);
+const std::string long_lines = repeated(a255 + "zz\r\n", 3);
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterLinesAlike, OlmoTest,
+    testing::Values(
+        graded("penalty_after_lines_alike", alike + "xo\r\n", alike + "XO\r\n", penalty, 8),
+        graded("upper_case_in_both_amid_lines_alike", alike + "aX\r\n" + alike, alike + "aX\r\n" + alike, wrong, 0),
+        graded("differing_end_of_a_line_after_lines_alike", alike + repeated("q", 70) + "a\r\n",
+               alike + repeated("q", 70) + "b\r\n", wrong, 0),
+        graded("extra_line_after_lines_alike", alike, alike + "ef\r\n", too_long, 0),
+        graded("end_mark_amid_lines_alike", alike + "\x1A" + alike + "ef\r\n", alike + "\x1A" + alike, "OK!", 10),
+        // The LF after a CR is a blank byte: with or without it the lines are the same.
+        graded("cr_alone_against_cr_lf", alike + "ef\r\n", repeated("abcdefgh\r", 40) + "ef\r", "OK!", 10),
+        graded("indented_output_after_lines_alike", alike + "ef\r\n" + alike, alike + "  ef\r\n" + alike, "OK!", 10),
+        graded("blank_lines_alike_then_too_short", blank_lines + "ab\r\n", blank_lines, too_short, 0),
+        graded("long_lines_alike_then_a_penalty", long_lines + "xo\r\n", long_lines + "Xo\r\n", penalty, 9),
+        graded("long_lines_differing_after_byte_255", long_lines + a255 + "b\r\n" + alike,
+               long_lines + a255 + "c\r\n" + alike, "OK!", 10)),
+    CaseName());
+
 INSTANTIATE_TEST_SUITE_P(
     MissingFiles, OlmoTest,
     testing::Values(EndToEndCase{"output_missing",

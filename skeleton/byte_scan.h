@@ -18,21 +18,45 @@ namespace byte_scan {
 inline constexpr std::size_t small_block_size = 32;
 inline constexpr std::size_t block_size = 256;
 
-// The bytes that stop each scan.
+// The bytes that stop each scan. For the block test each also gives a
+// weight per byte that exceeds its `threshold` exactly when the byte stops the
+// scan, so that a block needs only the largest weight: one vector maximum.
 struct LineStop {
   static constexpr bool test(unsigned char c) { return is_line_stop(c); }
+  static constexpr unsigned char threshold = 0;
+  static constexpr unsigned char weight(unsigned char c) { return is_line_stop(c) ? 0xFF : 0; }
 };
 template <bool keep_cr>
 struct BlankStop {
   static constexpr bool test(unsigned char c) { return stops_blank_scan(c, keep_cr); }
+  // Above the highest blank byte already, or made so.
+  static constexpr unsigned char threshold = highest_blank_byte;
+  static constexpr unsigned char weight(unsigned char c) {
+    return static_cast<unsigned char>(c | (is_end_mark(c) || (keep_cr && is_line_end(c)) ? 0xFF : 0));
+  }
 };
+
+template <class Stop>
+constexpr bool weights_agree_with_test() {
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((Stop::weight(byte) > Stop::threshold) != Stop::test(byte)) return false;
+  }
+  return true;
+}
+static_assert(weights_agree_with_test<LineStop>());
+static_assert(weights_agree_with_test<BlankStop<false>>());
+static_assert(weights_agree_with_test<BlankStop<true>>());
 
 // True when a byte of the `size` bytes at p stops the scan.
 template <class Stop, std::size_t size>
 inline bool block_has_stop(const unsigned char* p) {
-  unsigned char stop = 0;
-  for (std::size_t i = 0; i < size; ++i) stop |= static_cast<unsigned char>(Stop::test(p[i]));
-  return stop != 0;
+  unsigned char largest = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char weight = Stop::weight(p[i]);
+    largest = weight > largest ? weight : largest;
+  }
+  return largest > Stop::threshold;
 }
 
 // The index of the first byte of the `size` bytes at p that stops the scan,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "byte_class.h"
 
@@ -101,7 +102,32 @@ inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsig
                  : byte_scan::find_stop<byte_scan::BlankStop<false>>(p, end);
 }
 
-// The first line stop (a line end or the end mark) of [p, end), or `end`.
+// The line stops are exactly the line end and the end mark, the two bytes
+// that the C library's search looks for below.
+constexpr bool line_stops_are_two_bytes() {
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_line_stop(byte) != (byte == line_end_byte || byte == end_mark_byte)) return false;
+  }
+  return true;
+}
+static_assert(line_stops_are_two_bytes());
+
+// The first line stop (a line end or the end mark) of [p, end), or `end`. A
+// short line ends in the first small block; a longer one is searched with
+// the C library's byte search, once for each stop byte, which ran faster
+// over long lines than the block test.
 inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end) {
-  return byte_scan::find_stop<byte_scan::LineStop>(p, end);
+  using byte_scan::LineStop;
+  using byte_scan::small_block_size;
+  if (p < end && LineStop::test(*p)) return p;
+  if (static_cast<std::size_t>(end - p) >= small_block_size) {
+    const std::size_t at = byte_scan::first_stop_in_block<LineStop, small_block_size>(p);
+    if (at < small_block_size) return p + at;
+    p += small_block_size;
+  }
+  const void* line_end = std::memchr(p, line_end_byte, static_cast<std::size_t>(end - p));
+  const unsigned char* limit = line_end == nullptr ? end : static_cast<const unsigned char*>(line_end);
+  const void* mark = std::memchr(p, end_mark_byte, static_cast<std::size_t>(limit - p));
+  return mark == nullptr ? limit : static_cast<const unsigned char*>(mark);
 }

@@ -1,6 +1,7 @@
 #include "test_run.h"
 
 #include <memory>
+#include <new>
 
 #include "io_status.h"
 #include "process_setup.h"
@@ -16,7 +17,8 @@ TestRun* current_run = nullptr;
 // A fresh run record; a process that starts again (a fuzz build) first ends the last one.
 TestRun& new_run() {
   if (current_run != nullptr) std::destroy_at(current_run);
-  current_run = std::construct_at(reinterpret_cast<TestRun*>(run_storage));
+  // Default-initialised, so that the buffers' pages are not written before use.
+  current_run = ::new (static_cast<void*>(run_storage)) TestRun;
   return *current_run;
 }
 

@@ -73,9 +73,9 @@ bool cut_at_end_mark(int descriptor, off_t size) {
     if (got == 0) break;
     length += static_cast<std::size_t>(got);
   }
-  const void* mark = std::memchr(tail, end_mark_byte, length);
-  if (mark == nullptr) return true;
-  const off_t cut = start + (static_cast<const unsigned char*>(mark) - tail);
+  const unsigned char* mark = std::find_if(tail, tail + length, is_end_mark);
+  if (mark == tail + length) return true;
+  const off_t cut = start + (mark - tail);
   if (ftruncate(descriptor, cut) != 0) {
     set_io_status(open_failure_code(errno));
     return false;

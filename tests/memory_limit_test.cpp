@@ -23,7 +23,8 @@
 // kernel kills it during exec, or the C runtime gives up before the program
 // starts (a missing mapping, its TLS block, its search paths). Those limits
 // are skipped; to tell them apart from a crash, the child is traced up to the
-// first thing every program does, which is to ignore SIGPIPE.
+// call with which every program's start-up ignores SIGPIPE, its first step
+// (nothing before it needs memory).
 
 namespace {
 
@@ -56,7 +57,10 @@ void end_traced_program(int) {
 // True when the stopped program is entering the call that ignores SIGPIPE.
 bool entering_sigpipe_setup(pid_t program) {
   __ptrace_syscall_info info{};
-  if (ptrace(PTRACE_GET_SYSCALL_INFO, program, sizeof info, &info) <= 0) return false;
+  if (ptrace(PTRACE_GET_SYSCALL_INFO, program, sizeof info, &info) <= 0) {
+    kill(program, SIGKILL);  // a kernel that cannot say which call it is
+    _exit(not_traceable);
+  }
   return info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_rt_sigaction && info.entry.args[0] == SIGPIPE;
 }
 

@@ -199,7 +199,7 @@ TEST_P(MemoryLimitTest, VerdictOrError203AtEveryLimitThatLoads) {
     rlim_t first_start = 0;
     for (rlim_t limit = 256 * kib; limit <= 64 * 1024 * kib && first_start == 0; limit += 256 * kib) {
       const int started_before = tally.verdicts + tally.out_of_memory;
-      if (!run_limited(program, c, normal, limit, tally)) GTEST_SKIP() << "tracing a child is not permitted here";
+      if (!run_limited(program, c, normal, limit, tally)) GTEST_SKIP() << "tracing a child is not possible here";
       if (tally.verdicts + tally.out_of_memory > started_before) first_start = limit;
     }
     ASSERT_NE(first_start, 0u) << c.name << ": the program never started";

@@ -5,9 +5,10 @@
 #   bash bench/run.sh [RUNS]      (default 10 timed runs per command)
 # BUILD_DIR (default build-bench) is where the programs are built, with a
 # static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
-# already built instead. TMPDIR holds the generated files (about 3.3 GiB),
+# already built instead. TMPDIR holds the generated files (about 3.5 GiB),
 # which are removed at the end. Exits 1 when a bar is not met: a huge case at
-# most 1.5 times `cat` of its file (judge-bridge: 2 times), peak resident memory
+# most 1.5 times `cat` of its file (judge-bridge: 2 times), olmo over many
+# short lines at most 3 times `cat` of its two files, peak resident memory
 # under 4 MiB, the statically linked program (the default build) on the small
 # test at most 1.1 times /bin/true.
 set -euo pipefail
@@ -72,6 +73,10 @@ echo "generating the huge outputs in $scratch ..." >&2
 { repeat_line "$(printf ' \t%.0s' {1..30}) "$'\r' $gib; printf '12 2\r\n'; } >tavik.out
 { printf '1 2 3\r\n4 5 6\r\n'; repeat_line $'\r' $gib; } >zarpa.out
 { head -c $((256 * mib)) /dev/zero | tr '\0' a; printf '\r\n'; } >olmo.out
+# 100 MiB of equal lines of 30 letters in both files: the cost of each line read.
+mkdir lines
+repeat_line "$(printf '%30s\r' '' | tr ' ' q)" $((100 * mib)) >lines/olmo.out
+cp lines/olmo.out lines/olmo.ok
 
 # The verdict line a case must give, so that a fast wrong answer is not timed.
 expect_ok() {
@@ -150,6 +155,20 @@ verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" \
 [ "$verdict" = met ] || failed=1
 awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
   'BEGIN { printf "| judge-bridge cms vilmak: the vilmak output | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", p * 1000, c * 1000, p / c, r, s, v }'
+
+cd lines
+expect_ok olmo
+cat olmo.out olmo.ok >/dev/null
+timed --warmup 1 --runs "$runs" --export-csv lines.csv "$bin/olmo output 3" "cat olmo.out olmo.ok"
+{ read -r program_s; read -r cat_s; } < <(medians lines.csv)
+rss=$(peak_kib "$bin/olmo")
+static_rss=$(peak_kib "$static_bin/olmo")
+verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" \
+  'BEGIN { ok = p <= 3 * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
+[ "$verdict" = met ] || failed=1
+awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
+  'BEGIN { printf "| olmo: 100 MiB of equal 30-byte lines in both files (cat of both) | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", p * 1000, c * 1000, p / c, r, s, v }'
+cd ..
 
 cd small
 commands=(/bin/true)

@@ -262,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
       case 1: {
         const std::size_t max = line_maxima[(op / 6) % (sizeof line_maxima / sizeof line_maxima[0])];
-        const std::string got = read_line(file, max);
+        const std::string got(read_line(file, max).view());
         const std::string want = model.read_line(max);
         require(got == want);
         require(got.size() <= std::min<std::size_t>(max, 255));

@@ -1,81 +1,133 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
+#include "byte_class.h"
+
 // Scans over buffered bytes a block at a time, so that skipping a long run of
-// blanks or a long line costs little more than reading it.
+// blanks or a long line costs little more than reading it, while a short one
+// costs one small block. Every test goes through the predicates of
+// byte_class.h: the block forms are plain loops over a fixed count with no
+// early exit, which the compiler turns into vector compares.
 
 namespace byte_scan {
 
-inline constexpr uint64_t ones = 0x0101010101010101ull;
-inline constexpr uint64_t highs = 0x8080808080808080ull;
-
-inline uint64_t load(const unsigned char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// Nonzero when some byte of the word is 0.
-inline uint64_t has_zero(uint64_t word) { return (word - ones) & ~word & highs; }
-
-// Nonzero when some byte of the word equals `byte`.
-inline uint64_t has_byte(uint64_t word, unsigned char byte) { return has_zero(word ^ (ones * byte)); }
-
-// Nonzero when some byte of the word is above 0x20.
-inline uint64_t has_above_space(uint64_t word) { return ((word + ones * (127 - 0x20)) | word) & highs; }
-
-// The block of a blank scan: at this size the compiler's vector code for
-// block_has_stop ran fastest (bench/run.sh).
+// A run that ends soon ends in the first small block, found with one step;
+// a long one is crossed in large blocks, which measured fastest at this size.
+// Most scans stop at their first byte, which is tested alone first.
+inline constexpr std::size_t small_block_size = 32;
 inline constexpr std::size_t block_size = 256;
 
-// True when a byte of the block stops a blank scan. A plain loop over a fixed
-// block, so that the compiler can do it with vector compares.
+// The bytes that stop each scan. For the block test each also gives a
+// weight per byte that exceeds its `threshold` exactly when the byte stops the
+// scan, so that a block needs only the largest weight: one vector maximum.
+struct LineStop {
+  static constexpr bool test(unsigned char c) { return is_line_stop(c); }
+  static constexpr unsigned char threshold = 0;
+  static constexpr unsigned char weight(unsigned char c) { return is_line_stop(c) ? 0xFF : 0; }
+};
 template <bool keep_cr>
+struct BlankStop {
+  static constexpr bool test(unsigned char c) { return stops_blank_scan(c, keep_cr); }
+  // Above the highest blank byte already, or made so.
+  static constexpr unsigned char threshold = highest_blank_byte;
+  static constexpr unsigned char weight(unsigned char c) {
+    return static_cast<unsigned char>(c | (is_end_mark(c) || (keep_cr && is_line_end(c)) ? 0xFF : 0));
+  }
+};
+
+template <class Stop>
+constexpr bool weights_agree_with_test() {
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((Stop::weight(byte) > Stop::threshold) != Stop::test(byte)) return false;
+  }
+  return true;
+}
+static_assert(weights_agree_with_test<LineStop>());
+static_assert(weights_agree_with_test<BlankStop<false>>());
+static_assert(weights_agree_with_test<BlankStop<true>>());
+
+// True when a byte of the `size` bytes at p stops the scan.
+template <class Stop, std::size_t size>
 inline bool block_has_stop(const unsigned char* p) {
-  // The end mark (and CR) count as 0xFF, so one maximum tells all.
   unsigned char largest = 0;
-  for (std::size_t i = 0; i < block_size; ++i) {
-    const unsigned char c = p[i];
-    const unsigned char special = (c == 0x1A || (keep_cr && c == 0x0D)) ? 0xFF : 0;
-    const unsigned char weight = c | special;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char weight = Stop::weight(p[i]);
     largest = weight > largest ? weight : largest;
   }
-  return largest > 0x20;
+  return largest > Stop::threshold;
 }
 
-template <bool keep_cr>
-inline const unsigned char* skip_blank_blocks(const unsigned char* p, const unsigned char* end) {
-  while (static_cast<std::size_t>(end - p) >= block_size && !block_has_stop<keep_cr>(p)) p += block_size;
-  while (end - p >= 8) {
-    const uint64_t word = load(p);
-    const uint64_t stop = has_above_space(word) | has_byte(word, 0x1A) | (keep_cr ? has_byte(word, 0x0D) : 0);
-    if (stop != 0) break;
-    p += 8;
+// The index of the first byte of the `size` bytes at p that stops the scan,
+// or `size` when none does.
+template <class Stop, std::size_t size>
+inline std::size_t first_stop_in_block(const unsigned char* p) {
+  static_assert(size < 256, "an index must fit in a byte");
+  unsigned char first = size;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto here = static_cast<unsigned char>(Stop::test(p[i]) ? i : size);
+    first = here < first ? here : first;
   }
+  return first;
+}
+
+// The first byte of [p, end) that stops the scan, or `end`.
+template <class Stop>
+inline const unsigned char* find_stop(const unsigned char* p, const unsigned char* end) {
+  const auto left = [&] { return static_cast<std::size_t>(end - p); };
+  if (p < end && Stop::test(*p)) return p;
+  if (left() >= small_block_size) {
+    const std::size_t at = first_stop_in_block<Stop, small_block_size>(p);
+    if (at < small_block_size) return p + at;
+    p += small_block_size;
+  }
+  while (left() >= block_size && !block_has_stop<Stop, block_size>(p)) p += block_size;
+  while (left() >= small_block_size) {
+    const std::size_t at = first_stop_in_block<Stop, small_block_size>(p);
+    if (at < small_block_size) return p + at;
+    p += small_block_size;
+  }
+  while (p < end && !Stop::test(*p)) ++p;
   return p;
 }
 
 }  // namespace byte_scan
 
-// The first byte of [p, end) that is not a blank byte (0x00 to 0x20 except
-// 0x1A); when `keep_cr`, a CR stops the scan too.
+// The first byte of [p, end) that is not a blank byte; when `keep_cr`, a line
+// end stops the scan too.
 inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsigned char* end, bool keep_cr) {
-  p = keep_cr ? byte_scan::skip_blank_blocks<true>(p, end) : byte_scan::skip_blank_blocks<false>(p, end);
-  for (; p < end; ++p) {
-    const unsigned char c = *p;
-    if (c > 0x20 || c == 0x1A || (keep_cr && c == 0x0D)) break;
-  }
-  return p;
+  return keep_cr ? byte_scan::find_stop<byte_scan::BlankStop<true>>(p, end)
+                 : byte_scan::find_stop<byte_scan::BlankStop<false>>(p, end);
 }
 
-// The first CR or 0x1A of [p, end), or `end`.
+// The line stops are exactly the line end and the end mark, the two bytes
+// that the C library's search looks for below.
+constexpr bool line_stops_are_two_bytes() {
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_line_stop(byte) != (byte == line_end_byte || byte == end_mark_byte)) return false;
+  }
+  return true;
+}
+static_assert(line_stops_are_two_bytes());
+
+// The first line stop (a line end or the end mark) of [p, end), or `end`. A
+// short line ends in the first small block; a longer one is searched with
+// the C library's byte search, once for each stop byte, which ran faster
+// over long lines than the block test.
 inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end) {
-  const auto length = static_cast<std::size_t>(end - p);
-  const void* cr = std::memchr(p, 0x0D, length);
-  const unsigned char* limit = cr == nullptr ? end : static_cast<const unsigned char*>(cr);
-  const void* mark = std::memchr(p, 0x1A, static_cast<std::size_t>(limit - p));
+  using byte_scan::LineStop;
+  using byte_scan::small_block_size;
+  if (p < end && LineStop::test(*p)) return p;
+  if (static_cast<std::size_t>(end - p) >= small_block_size) {
+    const std::size_t at = byte_scan::first_stop_in_block<LineStop, small_block_size>(p);
+    if (at < small_block_size) return p + at;
+    p += small_block_size;
+  }
+  const void* line_end = std::memchr(p, line_end_byte, static_cast<std::size_t>(end - p));
+  const unsigned char* limit = line_end == nullptr ? end : static_cast<const unsigned char*>(line_end);
+  const void* mark = std::memchr(p, end_mark_byte, static_cast<std::size_t>(limit - p));
   return mark == nullptr ? limit : static_cast<const unsigned char*>(mark);
 }

@@ -10,6 +10,4 @@ DecimalText::DecimalText(int32_t n) : digits_{}, start_(sizeof digits_) {
   if (n < 0) digits_[--start_] = '-';
 }
 
-std::string format_decimal(int32_t n, std::size_t max) {
-  return std::string(DecimalText(n).view().substr(0, max));
-}
+void append_decimal(ShortText& text, int32_t n, std::size_t max) { text.append(DecimalText(n).view().substr(0, max)); }

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "short_text.h"
 
 // Decimal text of a signed 32-bit number: a leading "-" when negative, no
 // leading zeros, 0 as one digit.
@@ -17,5 +18,6 @@ class DecimalText {
   std::size_t start_;
 };
 
-// The decimal text of `n`, cut to its first `max` characters when longer.
-std::string format_decimal(int32_t n, std::size_t max);
+// Appends the decimal text of `n` to `text`, cut to its first `max`
+// characters when longer.
+void append_decimal(ShortText& text, int32_t n, std::size_t max);

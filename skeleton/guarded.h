@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "reading.h"
 #include "run_end.h"
@@ -39,8 +39,8 @@ inline void guarded_skip_line(TextFile& file, SourceLocation where = SourceLocat
 }
 
 // read_line then skip_line, guarded after both.
-inline std::string guarded_take_line(TextFile& file, SourceLocation where = SourceLocation::current()) {
-  std::string line = read_line(file, max_line_length);
+inline ShortText guarded_take_line(TextFile& file, SourceLocation where = SourceLocation::current()) {
+  ShortText line = read_line(file, max_line_length);
   skip_line(file);
   check_io(where);
   return line;

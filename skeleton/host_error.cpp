@@ -15,6 +15,8 @@ int16_t host_failure_code(int error_number) {
     case EMFILE:
     case ENFILE:
       return code_too_many_open_files;
+    case ENOMEM:
+      return code_heap_overflow;
     default:
       return code_access_denied;
   }

@@ -20,6 +20,8 @@ inline constexpr int16_t code_not_open_for_output = 105;
 inline constexpr int16_t code_invalid_number = 106;
 // A test's input file declares a matrix larger than the checker holds.
 inline constexpr int16_t code_size_out_of_range = 201;
+// The host has no memory left for what a step needs.
+inline constexpr int16_t code_heap_overflow = 203;
 
 // Records a failure, replacing any code already pending.
 void set_io_status(int16_t code);

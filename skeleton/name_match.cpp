@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -17,34 +18,47 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool entry_exists(const std::string& path) {
+bool entry_exists(const char* path) {
   struct stat info{};
-  return lstat(path.c_str(), &info) == 0;
+  return lstat(path, &info) == 0;
+}
+
+// Copies `text` into `out`, NUL-terminated.
+void copy_text(char (&out)[max_path_length + 1], std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
 }
 
 }  // namespace
 
-std::string resolve_name(std::string_view name) {
-  std::string exact(name);
-  if (name.empty() || entry_exists(exact)) return exact;
+FoundName resolve_name(std::string_view name) {
+  FoundName found{};
+  name = name.substr(0, max_path_length);
+  copy_text(found.path, name);
+  if (name.empty() || entry_exists(found.path)) return found;
 
   const auto slash = name.find_last_of('/');
-  const std::string directory = slash == std::string_view::npos ? "." : std::string(name.substr(0, slash + 1));
-  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const std::string prefix = slash == std::string_view::npos ? "" : directory;
+  const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view base = name.substr(base_start);
+  char directory[max_path_length + 1];
+  copy_text(directory, slash == std::string_view::npos ? std::string_view(".") : name.substr(0, base_start));
 
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return exact;
-  std::string best;
-  bool found = false;
+  DIR* listing = opendir(directory);
+  if (listing == nullptr) {
+    found.out_of_memory = errno == ENOMEM;
+    return found;
+  }
+  // The match has the length of `base`, so it takes the place of base in path.
+  char* const best = found.path + base_start;
+  bool matched = false;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view candidate(entry->d_name);
     if (!equal_ignoring_case(candidate, base)) continue;
-    if (!found || candidate < std::string_view(best)) {
-      best.assign(candidate);
-      found = true;
+    if (!matched || candidate < std::string_view(best, base.size())) {
+      std::memcpy(best, candidate.data(), candidate.size());
+      matched = true;
     }
   }
   closedir(listing);
-  return found ? prefix + best : exact;
+  return found;
 }

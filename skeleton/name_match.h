@@ -1,10 +1,20 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 // File names match regardless of ASCII case: the exact spelling when an entry
 // of that name exists, otherwise the entry of the same directory whose name
 // equals it regardless of case (the first in byte order when there are
 // several), otherwise the name as given.
-std::string resolve_name(std::string_view name);
+
+inline constexpr std::size_t max_path_length = 255;
+
+struct FoundName {
+  char path[max_path_length + 1];  // NUL-terminated; a longer name is cut
+  // The directory could not be listed for want of memory: `path` is the name
+  // as given, which may not be the entry meant.
+  bool out_of_memory;
+};
+
+FoundName resolve_name(std::string_view name);

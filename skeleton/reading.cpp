@@ -78,7 +78,7 @@ int32_t read_int(TextFile& file) {
   std::size_t length = 0;
   while (length < max_token_length && file.available()) {
     const unsigned char c = file.peek();
-    if (c <= 0x20) break;  // a blank byte or the end mark ends the token
+    if (!is_token_byte(c)) break;
     token[length++] = static_cast<char>(c);
     file.consume(1);
   }
@@ -92,15 +92,15 @@ int32_t read_int(TextFile& file) {
   return number.value;
 }
 
-std::string read_line(TextFile& file, std::size_t max) {
-  std::string line;
+ShortText read_line(TextFile& file, std::size_t max) {
+  ShortText line;
   if (!may_read(file)) return line;
   max = std::min(max, max_line_length);
   while (line.size() < max && file.available()) {
     const unsigned char* begin = file.begin_unread();
     const unsigned char* limit = begin + std::min<std::size_t>(max - line.size(), file.end_unread() - begin);
     const unsigned char* stop = find_line_stop(begin, limit);
-    line.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin));
+    line.append(std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin)));
     file.consume_to(stop);
     if (stop != limit) break;
   }
@@ -116,7 +116,7 @@ void skip_line(TextFile& file) {
     if (stop == file.end_unread()) continue;
     if (is_end_mark(*stop)) return;
     file.consume(1);  // the CR
-    if (file.available() && file.peek() == 0x0A) file.consume(1);
+    if (file.available() && is_line_feed(file.peek())) file.consume(1);
     return;
   }
 }

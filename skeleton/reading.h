@@ -2,29 +2,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "byte_class.h"
+#include "short_text.h"
 #include "text_file.h"
 
-// Reading a text file open for reading. The byte rules:
-// - 0x1A is the end mark: it ends the readable text. No operation reads past
-//   it or consumes it, and the physical end of the file behaves the same way.
-// - CR (0x0D) alone ends a line. LF (0x0A) is a blank byte like any other;
-//   only skip_line consumes one LF that follows a CR at once.
-// - Blank bytes are 0x00 to 0x20 except 0x1A; 0x21 to 0xFF are non-blank.
-// - A number token is a run of at most 32 non-blank bytes; the rest of a
+// Reading a text file open for reading, with the byte classes of
+// byte_class.h. The rules of the readers:
+// - no operation reads past the end mark or consumes it, and the physical end
+//   of the file behaves the same way;
+// - only skip_line consumes one LF that follows a CR at once;
+// - a number token is a run of at most 32 non-blank bytes; the rest of a
 //   longer run stays unread for the next operation.
 // While a code is pending in the I/O status every operation consumes nothing
 // and gives its empty result: 0, empty text, true for the end tests. A file
 // not open for reading sets 104 and gives the same results.
 
 inline constexpr std::size_t max_token_length = 32;
-inline constexpr std::size_t max_line_length = 255;
-
-inline bool is_end_mark(unsigned char c) { return c == 0x1A; }
-inline bool is_line_end(unsigned char c) { return c == 0x0D; }
-inline bool is_blank(unsigned char c) { return c <= 0x20 && !is_end_mark(c); }
+inline constexpr std::size_t max_line_length = ShortText::capacity;
 
 // Skips blank bytes across lines, then parses one token. At the end mark or
 // the physical end gives 0 without failure; a token without the number syntax
@@ -36,7 +32,7 @@ inline int16_t read_int16(TextFile& file) { return static_cast<int16_t>(read_int
 
 // The rest of the current line up to, not including, the next CR or end mark,
 // at most `max` bytes (never more than 255). Nothing beyond is consumed.
-std::string read_line(TextFile& file, std::size_t max);
+ShortText read_line(TextFile& file, std::size_t max);
 
 // Consumes through the next CR and one LF right after it; stops before an end
 // mark, and at the physical end.

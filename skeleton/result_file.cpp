@@ -1,8 +1,7 @@
 #include "result_file.h"
 
-#include <string>
-
 #include "io_status.h"
+#include "short_text.h"
 
 void open_result_file(TextFile& file, std::string_view header) {
   append(file);
@@ -12,8 +11,9 @@ void open_result_file(TextFile& file, std::string_view header) {
     set_io_status(code);
     return;
   }
-  std::string first_text(header);
-  if (!header.empty()) first_text += "\r\n";
+  ShortText first_text;
+  first_text.append(header);
+  if (!header.empty()) first_text.append("\r\n");
   // Another run may create the file at the same moment: then append to it.
-  if (create_new(file, first_text) == CreateOutcome::already_exists) append(file);
+  if (create_new(file, first_text.view()) == CreateOutcome::already_exists) append(file);
 }

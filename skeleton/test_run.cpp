@@ -59,8 +59,8 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   assign(run.output, config.output_name);
   open_read(run.output);
   const int16_t output_code = io_result();
-  // Too many open files is the harness's limit, not the contestant's doing.
-  if (output_code == code_too_many_open_files) run_error(output_code);
+  // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
+  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code);
   if (output_code != 0) report_verdict(run, 0, config.absence_message);
 
   run.score = full_mark;

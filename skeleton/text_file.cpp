@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "byte_class.h"
 #include "decimal.h"
 #include "host_error.h"
 #include "io_status.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr unsigned char end_mark = 0x1A;
 constexpr std::size_t append_tail_length = 128;
 constexpr std::size_t screen_capacity = 4096;
 
@@ -73,9 +73,9 @@ bool cut_at_end_mark(int descriptor, off_t size) {
     if (got == 0) break;
     length += static_cast<std::size_t>(got);
   }
-  const void* mark = std::memchr(tail, end_mark, length);
-  if (mark == nullptr) return true;
-  const off_t cut = start + (static_cast<const unsigned char*>(mark) - tail);
+  const unsigned char* mark = std::find_if(tail, tail + length, is_end_mark);
+  if (mark == tail + length) return true;
+  const off_t cut = start + (mark - tail);
   if (ftruncate(descriptor, cut) != 0) {
     set_io_status(host_failure_code(errno));
     return false;
@@ -83,17 +83,30 @@ bool cut_at_end_mark(int descriptor, off_t size) {
   return true;
 }
 
-std::string temporary_name_for(const std::string& name) {
+// The name, in the same directory, under which a new file is first written:
+// ".~", the base name, "." and the process id.
+struct TemporaryName {
+  char path[max_name_length + 32];  // NUL-terminated
+};
+
+TemporaryName temporary_name_for(std::string_view name) {
   const auto slash = name.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  return directory + ".~" + base + "." + std::to_string(getpid());
+  const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const DecimalText pid(static_cast<int32_t>(getpid()));
+  const std::string_view pieces[] = {name.substr(0, base_start), ".~", name.substr(base_start), ".", pid.view()};
+  TemporaryName temporary{};
+  std::size_t length = 0;
+  for (const std::string_view piece : pieces) {
+    std::memcpy(temporary.path + length, piece.data(), piece.size());
+    length += piece.size();
+  }
+  temporary.path[length] = '\0';
+  return temporary;
 }
 
 }  // namespace
 
-TextFile::TextFile(std::size_t capacity)
-    : capacity_(std::max<std::size_t>(capacity, 1)), buffer_(new unsigned char[capacity_]) {}
+TextFile::TextFile(std::size_t capacity) : capacity_(std::clamp<std::size_t>(capacity, 1, default_buffer_capacity)) {}
 
 TextFile::~TextFile() {
   if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
@@ -111,7 +124,7 @@ bool TextFile::refill() {
   pos_ = 0;
   end_ = 0;
   for (;;) {
-    const ssize_t got = ::read(descriptor_, buffer_.get(), capacity_);
+    const ssize_t got = ::read(descriptor_, buffer_, capacity_);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       set_io_status(host_failure_code(errno));
@@ -125,21 +138,28 @@ bool TextFile::refill() {
 bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
-  return write_all(descriptor_, buffer_.get(), length, owns_descriptor_);
+  return write_all(descriptor_, buffer_, length, owns_descriptor_);
 }
 
 void assign(TextFile& file, std::string_view name) {
   file.release();
-  file.name_.assign(name.substr(0, max_name_length));
+  name = name.substr(0, max_name_length);
+  std::memcpy(file.name_, name.data(), name.size());
+  file.name_[name.size()] = '\0';
+  file.name_length_ = name.size();
   file.assigned_ = true;
 }
 
 namespace {
 
 // Opens the name, matched regardless of case; sets the status on failure.
-int open_matching(const std::string& name, int flags) {
-  const std::string path = resolve_name(name);
-  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+int open_matching(std::string_view name, int flags) {
+  const FoundName found = resolve_name(name);
+  if (found.out_of_memory) {
+    set_io_status(code_heap_overflow);
+    return -1;
+  }
+  const int descriptor = ::open(found.path, flags | O_CLOEXEC, 0666);
   if (descriptor < 0) set_io_status(host_failure_code(errno));
   return descriptor;
 }
@@ -163,7 +183,7 @@ void TextFile::adopt(int descriptor, FileMode mode, bool writes_through) {
 
 void open_read(TextFile& file) {
   if (!file.prepare_open()) return;
-  const int descriptor = open_matching(file.name_, O_RDONLY);
+  const int descriptor = open_matching(file.name(), O_RDONLY);
   if (descriptor < 0) return;
   struct stat info{};
   if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -176,7 +196,7 @@ void open_read(TextFile& file) {
 
 void create(TextFile& file) {
   if (!file.prepare_open()) return;
-  const int descriptor = open_matching(file.name_, O_WRONLY | O_CREAT | O_TRUNC);
+  const int descriptor = open_matching(file.name(), O_WRONLY | O_CREAT | O_TRUNC);
   if (descriptor < 0) return;
   struct stat info{};
   fstat(descriptor, &info);
@@ -185,7 +205,7 @@ void create(TextFile& file) {
 
 void append(TextFile& file) {
   if (!file.prepare_open()) return;
-  const int descriptor = open_matching(file.name_, O_RDWR | O_APPEND);
+  const int descriptor = open_matching(file.name(), O_RDWR | O_APPEND);
   if (descriptor < 0) return;
   lock_exclusive(descriptor);
   struct stat info{};
@@ -208,22 +228,22 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
   // The text is written under a temporary name, then the file appears under
   // its own name with a hard link, which fails when the name is taken.
   if (!first_text.empty()) {
-    const std::string temporary = temporary_name_for(file.name_);
-    unlink(temporary.c_str());
-    const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+    const TemporaryName temporary = temporary_name_for(file.name());
+    unlink(temporary.path);
+    const int descriptor = ::open(temporary.path, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
     if (descriptor < 0) {
       set_io_status(host_failure_code(errno));
       return CreateOutcome::failed;
     }
     lock_exclusive(descriptor);
     if (!write_all(descriptor, text, first_text.size(), true)) {
-      unlink(temporary.c_str());
+      unlink(temporary.path);
       ::close(descriptor);
       return CreateOutcome::failed;
     }
-    const int linked = link(temporary.c_str(), file.name_.c_str());
+    const int linked = link(temporary.path, file.name_);
     const int link_error = errno;
-    unlink(temporary.c_str());
+    unlink(temporary.path);
     if (linked == 0) {
       file.adopt(descriptor, FileMode::writing, false);
       return CreateOutcome::created;
@@ -233,7 +253,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
     // A file system without hard links: create the name exclusively instead.
   }
 
-  const int descriptor = ::open(file.name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+  const int descriptor = ::open(file.name_, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
   if (descriptor < 0 && errno == EEXIST) return CreateOutcome::already_exists;
   if (descriptor < 0) {
     set_io_status(host_failure_code(errno));
@@ -279,7 +299,7 @@ void write_bytes(TextFile& file, std::string_view bytes) {
   while (left > 0) {
     if (file.end_ == file.capacity_ && !file.flush()) return;
     const std::size_t chunk = std::min(left, file.capacity_ - file.end_);
-    std::memcpy(file.buffer_.get() + file.end_, data, chunk);
+    std::memcpy(file.buffer_ + file.end_, data, chunk);
     file.end_ += chunk;
     data += chunk;
     left -= chunk;
@@ -290,9 +310,13 @@ void write_bytes(TextFile& file, std::string_view bytes) {
 namespace {
 
 void write_padding(TextFile& file, std::size_t length, int width) {
+  constexpr std::string_view spaces = "                                ";
   if (width <= 0 || static_cast<std::size_t>(width) <= length) return;
-  const std::string spaces(static_cast<std::size_t>(width) - length, ' ');
-  write_bytes(file, spaces);
+  for (std::size_t left = static_cast<std::size_t>(width) - length; left > 0;) {
+    const std::size_t count = std::min(left, spaces.size());
+    write_bytes(file, spaces.substr(0, count));
+    left -= count;
+  }
 }
 
 }  // namespace
@@ -309,15 +333,16 @@ void write_int(TextFile& file, int32_t n, int width) { write_str(file, DecimalTe
 void write_line_end(TextFile& file) { write_bytes(file, "\r\n"); }
 
 TextFile& screen() {
-  static TextFile* const the_screen = [] {
-    auto* file = new TextFile(screen_capacity);
-    file->name_ = "";
-    file->assigned_ = true;
-    file->owns_descriptor_ = false;
-    file->adopt_stdout();
-    return file;
+  // In static storage: the screen must work when the heap cannot give it room.
+  static TextFile the_screen(screen_capacity);
+  static const bool bound = [] {
+    the_screen.assigned_ = true;
+    the_screen.owns_descriptor_ = false;
+    the_screen.adopt_stdout();
+    return true;
   }();
-  return *the_screen;
+  static_cast<void>(bound);
+  return the_screen;
 }
 
 // Each write is passed on at once, pipe or device, so that a reader that went

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
 // A text file handle over a POSIX descriptor, under the status rules:
@@ -17,28 +15,36 @@
 enum class FileMode { closed, reading, writing };
 enum class CreateOutcome { created, already_exists, failed };
 
-inline constexpr std::size_t default_buffer_capacity = 64 * 1024;
+// The read buffer: its size chosen by measurement (bench/run.sh), and it
+// starts on a page boundary, where the kernel copies into it fastest.
+inline constexpr std::size_t default_buffer_capacity = 128 * 1024;
+inline constexpr std::size_t buffer_alignment = 4096;
 inline constexpr std::size_t max_name_length = 79;
 
+// The buffer and the name are held in place, so that no operation needs the
+// heap; a TextFile is therefore large, and lives in static storage or on the
+// heap of a test, not on a program's stack.
 class TextFile {
  public:
+  // `capacity`, from 1 to default_buffer_capacity, is how much of the buffer
+  // is used: tests make refills fall everywhere with small ones.
   explicit TextFile(std::size_t capacity = default_buffer_capacity);
   ~TextFile();  // releases the descriptor; buffered text is not written out
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
   FileMode mode() const { return mode_; }
-  const std::string& name() const { return name_; }
+  std::string_view name() const { return {name_, name_length_}; }
 
   // Reading: the bytes [pos, end) of the buffer are read from the file and not
   // yet consumed. available() refills an empty buffer; it gives false at the
   // physical end, or when the refill failed (the status then holds the code).
   bool available() { return pos_ < end_ || refill(); }
-  const unsigned char* begin_unread() const { return buffer_.get() + pos_; }
-  const unsigned char* end_unread() const { return buffer_.get() + end_; }
+  const unsigned char* begin_unread() const { return buffer_ + pos_; }
+  const unsigned char* end_unread() const { return buffer_ + end_; }
   unsigned char peek() const { return buffer_[pos_]; }
   void consume(std::size_t count) { pos_ += count; }
-  void consume_to(const unsigned char* p) { pos_ = static_cast<std::size_t>(p - buffer_.get()); }
+  void consume_to(const unsigned char* p) { pos_ = static_cast<std::size_t>(p - buffer_); }
 
  private:
   friend void assign(TextFile&, std::string_view);
@@ -58,14 +64,15 @@ class TextFile {
   bool flush();   // writes out the buffered text; false (status set) on failure
   void release();
 
-  std::string name_;
+  alignas(buffer_alignment) unsigned char buffer_[default_buffer_capacity];
+  char name_[max_name_length + 1] = {};  // NUL-terminated for the host's calls
+  std::size_t name_length_ = 0;
   bool assigned_ = false;
   FileMode mode_ = FileMode::closed;
   int descriptor_ = -1;
   bool writes_through_ = false;  // each write is passed on at once: the screen, a character device
   bool owns_descriptor_ = true;  // the screen's descriptor belongs to the process
   std::size_t capacity_;
-  std::unique_ptr<unsigned char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
 };

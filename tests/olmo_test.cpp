@@ -89,6 +89,34 @@ INSTANTIATE_TEST_SUITE_P(
         graded(olmo, "missing_line_after_penalties", answer(example, "ab XO\r\n"), too_short, 0)),
     CaseName());
 
+// Lines alike in both files are passed many at a time; what follows such a run
+// must be graded as if every line had been read one by one.
+std::string repeated(const std::string& text, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += text;
+  return bytes;
+}
+
+const std::string alike = repeated("abcdefgh\r\n", 40);
+const std::string blank_lines = repeated("\r\n", 100);
+const std::string long_lines = repeated(a255 + "zz\r\n", 3);
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterLinesAlike, OlmoTest,
+    testing::Values(
+        graded(olmo, "penalty_after_lines_alike", answer(alike + "xo\r\n", alike + "XO\r\n"), penalty, 8),
+        graded(olmo, "upper_case_in_both_amid_lines_alike", answer(alike + "aX\r\n" + alike, alike + "aX\r\n" + alike), wrong, 0),
+        graded(olmo, "differing_end_of_a_line_after_lines_alike", answer(alike + repeated("q", 70) + "a\r\n", alike + repeated("q", 70) + "b\r\n"), wrong, 0),
+        graded(olmo, "extra_line_after_lines_alike", answer(alike, alike + "ef\r\n"), too_long, 0),
+        graded(olmo, "end_mark_amid_lines_alike", answer(alike + "\x1A" + alike + "ef\r\n", alike + "\x1A" + alike), "OK!", 10),
+        // The LF after a CR is a blank byte: with or without it the lines are the same.
+        graded(olmo, "cr_alone_against_cr_lf", answer(alike + "ef\r\n", repeated("abcdefgh\r", 40) + "ef\r"), "OK!", 10),
+        graded(olmo, "indented_output_after_lines_alike", answer(alike + "ef\r\n" + alike, alike + "  ef\r\n" + alike), "OK!", 10),
+        graded(olmo, "blank_lines_alike_then_too_short", answer(blank_lines + "ab\r\n", blank_lines), too_short, 0),
+        graded(olmo, "long_lines_alike_then_a_penalty", answer(long_lines + "xo\r\n", long_lines + "Xo\r\n"), penalty, 9),
+        graded(olmo, "long_lines_differing_after_byte_255", answer(long_lines + a255 + "b\r\n" + alike, long_lines + a255 + "c\r\n" + alike), "OK!", 10)),
+    CaseName());
+
 INSTANTIATE_TEST_SUITE_P(
     MissingFiles, OlmoTest,
     testing::Values(

@@ -60,7 +60,7 @@ std::string perform(TextFile& file, const Step& step) {
     case Op::read_int:
       return describe(step, read_int(file), "");
     case Op::read_line:
-      return describe(step, 0, read_line(file, step.max));
+      return describe(step, 0, std::string(read_line(file, step.max).view()));
     case Op::skip_line:
       skip_line(file);
       return describe(step, 0, "");
@@ -260,7 +260,7 @@ TEST_P(LongBlankRunTest, StopsAtTheStopByte) {
       ASSERT_EQ(io_result(), 0);
       const bool at_end = c.keep_cr ? seek_eoln(file) : seek_eof(file);
       EXPECT_EQ(at_end, c.at_end) << "offset " << offset << ", capacity " << capacity;
-      EXPECT_EQ(read_line(file, 2), c.line) << "offset " << offset << ", capacity " << capacity;
+      EXPECT_EQ(read_line(file, 2).view(), c.line) << "offset " << offset << ", capacity " << capacity;
       EXPECT_EQ(io_result(), 0);
     }
   }
@@ -291,7 +291,7 @@ TEST(NotOpenForReading, EveryReadSets104AndGivesItsEmptyResult) {
     SCOPED_TRACE(file->name());
     EXPECT_EQ(read_int(*file), 0);
     EXPECT_EQ(io_result(), code_not_open_for_input);
-    EXPECT_EQ(read_line(*file, 255), "");
+    EXPECT_EQ(read_line(*file, 255).view(), "");
     EXPECT_EQ(io_result(), code_not_open_for_input);
     skip_line(*file);
     EXPECT_EQ(io_result(), code_not_open_for_input);
@@ -315,7 +315,7 @@ TEST(ReadFailure, RefusedRefillLeavesItsCode) {
   if (io_result() != 0) GTEST_SKIP() << "no memory file to read";
   EXPECT_EQ(read_int(file), 0);
   EXPECT_EQ(io_result(), code_access_denied);
-  EXPECT_EQ(read_line(file, 255), "");
+  EXPECT_EQ(read_line(file, 255).view(), "");
   EXPECT_EQ(io_result(), code_access_denied);
   EXPECT_TRUE(seek_eof(file));
   EXPECT_EQ(io_result(), code_access_denied);

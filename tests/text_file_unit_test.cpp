@@ -234,9 +234,9 @@ TEST_F(TextFileTest, OpeningAnOpenHandleClosesItFirst) {
   open_read(file);  // closing first writes the buffered text out
   EXPECT_EQ(io_result(), 0);
   EXPECT_EQ(file.mode(), FileMode::reading);
-  EXPECT_EQ(read_line(file, 255), "abc");
+  EXPECT_EQ(read_line(file, 255).view(), "abc");
   open_read(file);  // and a reopened reader starts at the beginning again
-  EXPECT_EQ(read_line(file, 255), "abc");
+  EXPECT_EQ(read_line(file, 255).view(), "abc");
   EXPECT_EQ(io_result(), 0);
 }
 
@@ -448,9 +448,15 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(DecimalTextTest, CutsToTheFirstCharacters) {
-  EXPECT_EQ(format_decimal(-2147483647 - 1, 255), "-2147483648");
-  EXPECT_EQ(format_decimal(-123, 2), "-1");
-  EXPECT_EQ(format_decimal(5, 0), "");
+  const auto appended = [](int32_t n, std::size_t max) {
+    ShortText text;
+    text.append("at ");
+    append_decimal(text, n, max);
+    return std::string(text.view());
+  };
+  EXPECT_EQ(appended(-2147483647 - 1, 255), "at -2147483648");
+  EXPECT_EQ(appended(-123, 2), "at -1");
+  EXPECT_EQ(appended(5, 0), "at ");
 }
 
 // A run's text stays in the buffer until close, so that it reaches a shared
@@ -551,7 +557,7 @@ TEST_P(NameMatchTest, OpensTheMatchingEntry) {
   const NameCase& c = GetParam();
   dir.make_directory("sub");
   for (const auto& [name, bytes] : c.present) dir.put(name, bytes);
-  EXPECT_EQ(resolve_name(dir.path(c.asked)), dir.path(c.found != nullptr ? c.found : c.asked));
+  EXPECT_EQ(std::string(resolve_name(dir.path(c.asked)).path), dir.path(c.found != nullptr ? c.found : c.asked));
 
   TextFile file;
   assign(file, dir.path(c.asked));
@@ -561,7 +567,7 @@ TEST_P(NameMatchTest, OpensTheMatchingEntry) {
     return;
   }
   EXPECT_EQ(io_result(), 0);
-  EXPECT_EQ(read_line(file, 255), c.present.at(c.found));
+  EXPECT_EQ(read_line(file, 255).view(), c.present.at(c.found));
 }
 
 INSTANTIATE_TEST_SUITE_P(

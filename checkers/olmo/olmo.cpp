@@ -1,20 +1,28 @@
 #include "olmo.h"
 
-#include <string>
-
+#include "equal_lines.h"
 #include "guarded.h"
 
 namespace {
 
 constexpr std::string_view penalty_note = "Caracter X sau O";
 
+// The bytes that cost a point each: upper-case X and O.
+struct PenaltyByte {
+  static constexpr bool test(unsigned char c) { return c == 'X' || c == 'O'; }
+};
+
 // Turns each upper-case X and O into lower case; returns how many there were.
-int lower_x_and_o(std::string& line) {
+// No branch per byte, so that the compiler does a whole line in vector steps.
+int lower_x_and_o(ShortText& line) {
+  constexpr char case_bit = 'a' - 'A';
+  char* bytes = line.data();
+  const std::size_t length = line.size();
   int count = 0;
-  for (char& c : line) {
-    if (c != 'X' && c != 'O') continue;
-    c = static_cast<char>(c + ('a' - 'A'));
-    ++count;
+  for (std::size_t i = 0; i < length; ++i) {
+    const bool upper = PenaltyByte::test(static_cast<unsigned char>(bytes[i]));
+    count += upper;
+    bytes[i] = static_cast<char>(bytes[i] | (upper ? case_bit : 0));
   }
   return count;
 }
@@ -36,14 +44,16 @@ const CheckerConfig olmo_config = {
 void check_olmo(TestRun& run) {
   bool penalised = false;
   while (!guarded_seek_eof(run.output) && !guarded_seek_eof(run.reference)) {
-    std::string candidate_line = guarded_take_line(run.output);
+    ShortText candidate_line = guarded_take_line(run.output);
     const int penalties = lower_x_and_o(candidate_line);
     if (penalties > 0) {
       take_points(run, penalties);
       penalised = true;
     }
-    const std::string reference_line = guarded_take_line(run.reference);
-    if (candidate_line != reference_line) report_verdict(run, 0, "Mesaj decodificat eronat");
+    const ShortText reference_line = guarded_take_line(run.reference);
+    if (candidate_line.view() != reference_line.view()) report_verdict(run, 0, "Mesaj decodificat eronat");
+    // Lines alike in both files and free of X and O match as they stand.
+    skip_equal_lines<PenaltyByte>(run.output, run.reference);
   }
   if (!guarded_seek_eof(run.output)) report_verdict(run, 0, "Fisier de iesire prea lung");
   if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt");

@@ -1,7 +1,7 @@
 #include "tavik.h"
 
 int main(int argc, char** argv) {
-  TestRun run;
+  static TestRun run;  // static storage: its files hold their read buffers in place
   start_test_run(run, tavik_config, argc, argv);
   const TavikInput input = read_tavik_input(run);
   open_output(run, tavik_config);

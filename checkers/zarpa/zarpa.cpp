@@ -1,7 +1,6 @@
 #include "zarpa.h"
 
 #include <array>
-#include <string>
 
 #include "decimal.h"
 #include "guarded.h"
@@ -66,8 +65,13 @@ void check_zarpa(TestRun& run) {
 
   const Walk walk = compare_output(run.output, expected, row_count, column_count);
   if (!walk.all_equal) {
-    report_verdict(run, 0, "Valoare incorecta pe linia " + format_decimal(walk.row, 4) + " coloana " +
-                          format_decimal(walk.column, 4) + " : ");
+    ShortText message;
+    message.append("Valoare incorecta pe linia ");
+    append_decimal(message, walk.row, 4);
+    message.append(" coloana ");
+    append_decimal(message, walk.column, 4);
+    message.append(" : ");
+    report_verdict(run, 0, message.view());
   }
   if (walk.row != row_count) report_verdict(run, 0, "Numar de linii incorecte pentru matrice:");
   // With no line compared there is no last line whose count could differ.

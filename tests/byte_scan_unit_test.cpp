@@ -1,0 +1,187 @@
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "byte_class.h"
+#include "byte_scan.h"
+#include "equal_lines.h"
+#include "harness.h"
+#include "io_status.h"
+#include "reading.h"
+#include "text_file.h"
+
+// Every fast path against the byte predicates, over all 256 byte values, with
+// the byte at places that fall in the first small block, on the edges of the
+// large and small blocks and in the tail that is tested byte by byte.
+
+namespace {
+
+constexpr std::size_t buffer_length = 600;
+const std::size_t places[] = {0, 1, 15, 16, 31, 32, 33, 63, 64, 255, 256, 257, 287, 288, 300, 511, 512, 570, 599};
+
+// `filler` everywhere, `c` at `place`.
+std::vector<unsigned char> buffer_with(unsigned char filler, unsigned char c, std::size_t place) {
+  std::vector<unsigned char> bytes(buffer_length, filler);
+  bytes[place] = c;
+  return bytes;
+}
+
+// Where a scan of the buffer must stop: at `place` when the predicate says the
+// byte stops it, else at the end.
+std::size_t expected_stop(bool stops, std::size_t place) { return stops ? place : buffer_length; }
+
+// The fillers must not stop the scans they fill, or every case would pass.
+static_assert(!stops_blank_scan(' ', true) && !stops_blank_scan(' ', false));
+static_assert(!is_line_stop('a'));
+
+TEST(ByteScanTest, BlankScansStopWhereThePredicateSays) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<unsigned char>(value);
+    for (const std::size_t place : places) {
+      const std::vector<unsigned char> bytes = buffer_with(' ', c, place);
+      const unsigned char* begin = bytes.data();
+      const unsigned char* end = begin + bytes.size();
+      for (const bool keep_cr : {false, true}) {
+        EXPECT_EQ(skip_blank_bytes(begin, end, keep_cr) - begin, expected_stop(stops_blank_scan(c, keep_cr), place))
+            << "byte " << value << " at " << place << (keep_cr ? ", keeping CR" : "");
+      }
+    }
+  }
+}
+
+TEST(ByteScanTest, LineScanStopsWhereThePredicateSays) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<unsigned char>(value);
+    for (const std::size_t place : places) {
+      const std::vector<unsigned char> bytes = buffer_with('a', c, place);
+      const unsigned char* begin = bytes.data();
+      EXPECT_EQ(find_line_stop(begin, begin + bytes.size()) - begin, expected_stop(is_line_stop(c), place))
+          << "byte " << value << " at " << place;
+    }
+  }
+}
+
+// The block tests on their own, at every place of a block.
+template <class Stop, std::size_t size>
+void expect_block_tests_agree(unsigned char filler, const char* name) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<unsigned char>(value);
+    for (std::size_t place = 0; place < size; ++place) {
+      std::vector<unsigned char> block(size, filler);
+      block[place] = c;
+      const bool stops = Stop::test(c);
+      EXPECT_EQ((byte_scan::block_has_stop<Stop, size>(block.data())), stops)
+          << name << ", byte " << value << " at " << place;
+      if constexpr (size < 256) {
+        EXPECT_EQ((byte_scan::first_stop_in_block<Stop, size>(block.data())), stops ? place : size)
+            << name << ", byte " << value << " at " << place;
+      }
+    }
+  }
+}
+
+TEST(ByteScanTest, BlockTestsAgreeWithThePredicates) {
+  using byte_scan::block_size;
+  using byte_scan::small_block_size;
+  expect_block_tests_agree<byte_scan::BlankStop<false>, small_block_size>(' ', "blank");
+  expect_block_tests_agree<byte_scan::BlankStop<true>, small_block_size>(' ', "blank keeping CR");
+  expect_block_tests_agree<byte_scan::LineStop, small_block_size>('a', "line");
+  expect_block_tests_agree<byte_scan::BlankStop<false>, block_size>(' ', "blank");
+  expect_block_tests_agree<byte_scan::BlankStop<true>, block_size>(' ', "blank keeping CR");
+  expect_block_tests_agree<byte_scan::LineStop, block_size>('a', "line");
+}
+
+struct BarredQ {
+  static constexpr bool test(unsigned char c) { return c == 'Q'; }
+};
+
+TEST(ByteScanTest, RunOfLinesAlikeStopsWhereThePredicatesSay) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<unsigned char>(value);
+    for (std::size_t place = 0; place < equal_lines::block_size; ++place) {
+      std::vector<unsigned char> a(equal_lines::block_size, 'a');
+      a[place] = c;
+      std::vector<unsigned char> b = a;
+      EXPECT_EQ(equal_lines::block_stops_run<BarredQ>(a.data(), b.data()), is_end_mark(c) || BarredQ::test(c))
+          << "byte " << value << " at " << place << " in both";
+      b[place] = static_cast<unsigned char>(c ^ 1);
+      EXPECT_TRUE(equal_lines::block_stops_run<BarredQ>(a.data(), b.data()))
+          << "byte " << value << " against " << (value ^ 1) << " at " << place;
+    }
+  }
+}
+
+// The reading operations over a file, where the scans meet refills too.
+class ReadingByteTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = make_temporary_directory();
+    io_result();
+  }
+  void TearDown() override {
+    io_result();
+    remove_directory(directory_);
+  }
+
+  // Opens a file holding `bytes`, read through a buffer of `capacity`.
+  void open(const std::string& bytes, std::size_t capacity) {
+    write_files(directory_, {{"case.in", bytes}});
+    file_ = std::make_unique<TextFile>(capacity);
+    assign(*file_, directory_ + "/case.in");
+    open_read(*file_);
+    ASSERT_EQ(io_result(), 0);
+  }
+
+  std::string directory_;
+  std::unique_ptr<TextFile> file_;
+};
+
+const std::size_t reading_places[] = {0, 1, 31, 32, 300};
+const std::size_t reading_capacities[] = {7, default_buffer_capacity};
+
+TEST_F(ReadingByteTest, EveryByteValueReadsAsThePredicatesSay) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<unsigned char>(value);
+    const std::string byte(1, static_cast<char>(c));
+    for (const std::size_t place : reading_places) {
+      for (const std::size_t capacity : reading_capacities) {
+        SCOPED_TRACE("byte " + std::to_string(value) + " after " + std::to_string(place) + " bytes, capacity " +
+                     std::to_string(capacity));
+        for (const bool keep_cr : {false, true}) {
+          open(std::string(place, ' ') + byte + "9", capacity);
+          const bool at_end = keep_cr ? seek_eoln(*file_) : seek_eof(*file_);
+          const bool stops = stops_blank_scan(c, keep_cr);
+          EXPECT_EQ(at_end, stops && (is_end_mark(c) || (keep_cr && is_line_end(c))));
+          // What is left: the byte itself when it stopped the scan, else the 9.
+          const std::string rest = stops ? (is_line_stop(c) ? "" : byte + "9") : "9";
+          EXPECT_EQ(read_line(*file_, 255).view(), rest);
+        }
+
+        // A line is cut to 255 bytes.
+        open(std::string(place, 'a') + byte + "9\rZ", capacity);
+        const std::string line = is_line_stop(c) ? std::string(place, 'a') : std::string(place, 'a') + byte + "9";
+        EXPECT_EQ(read_line(*file_, 255).view(), line.substr(0, 255));
+
+        open(std::string(place, 'a') + byte + "9\rZ", capacity);
+        skip_line(*file_);
+        EXPECT_EQ(read_line(*file_, 255).view(), is_end_mark(c) ? "" : is_line_end(c) ? "9" : "Z");
+
+        open("7" + byte + "8", capacity);
+        const int32_t number = read_int(*file_);
+        const int16_t status = io_result();
+        if (is_token_byte(c)) {
+          EXPECT_EQ(number == 7 * 100 + (c - '0') * 10 + 8 && status == 0, c >= '0' && c <= '9');
+        } else {
+          EXPECT_EQ(number, 7);
+          EXPECT_EQ(status, 0);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -43,6 +43,7 @@ int16_t io_result() {
 }
 
 void check_io(std::source_location where) {
+  flush_screen();
   if (pending_code != 0) run_error(pending_code, where);
 }
 

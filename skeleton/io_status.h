@@ -31,7 +31,8 @@ bool io_pending();
 // Returns the pending code and resets it to 0.
 int16_t io_result();
 
-// Ends the run with the run-time error report when a code is pending.
+// Passes the screen's text on (a failure there is found here), then ends the
+// run with the run-time error report when a code is pending.
 void check_io(std::source_location where = std::source_location::current());
 
 // Ends the run with the run-time error report for `code`: the screen is

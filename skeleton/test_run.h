@@ -16,6 +16,9 @@ struct CheckerConfig {
   std::string_view reference_name;
   std::string_view output_name;
   std::string_view absence_message;
+  // The test's input file, empty when there is none; an output that is this
+  // file is no answer.
+  std::string_view input_name = {};
   // Reads the test's input file during start-up, before the output is opened.
   void (*read_input)(TestRun& run) = nullptr;
 };

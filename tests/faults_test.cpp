@@ -229,14 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
                          error_report(3),
                          3,
                          with(without(vilmak.correct, "Vilmak.ok"), earlier)},
-                    // The name is taken, so no file is made behind the link's back.
+                    // A link to a file not there yet: the file is made at the
+                    // link's end, header first, as a harness sharing one sheet expects.
                     Case{"sheet_link_to_nothing",
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
                          [](const std::string& d) { link_to(d, "borderou.rez", "gone.rez"); },
                          {},
-                         error_report(2),
-                         2,
-                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
+                         ok_line,
+                         0,
+                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)},
+                                               {"gone.rez", vilmak.header + ok_line}})},
                     Case{"sheet_linked_to_a_file",
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}, {"real.rez", earlier_sheet}}),
                          [](const std::string& d) { link_to(d, "borderou.rez", "real.rez"); },
@@ -248,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // A write that the file-size limit cuts short: the run ends with 101 and the
-// file keeps none of the line. The tally is written out before the sheet.
+// file keeps none of the line. The tally is written out before the sheet, and
+// taken back when the sheet's line cannot follow: both lines or neither.
 INSTANTIATE_TEST_SUITE_P(
     FileSizeLimit, FaultTest,
     testing::Values(
@@ -272,8 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
              [] { limit_file_size(310); },
              ok_line + error_report(101),
              101,
-             with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"},
-                                   {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}})},
+             with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"}, {"PUNCTAJ.TXT", earlier_tally}})},
         Case{"new_sheet_header_cut_short",
              vilmak.correct,
              {},

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr std::string_view input_name = "Tavik.in";
+
 // From "Tavik.in": the first number is not used.
 int16_t replace_count = 0;
 int16_t panels_given = 0;
@@ -11,7 +13,7 @@ int16_t panels_given = 0;
 // Guarded, so that broken test data ends in a run-time error report instead
 // of a verdict against the contestant.
 void read_tavik_input(TestRun& run) {
-  guarded_open_read(run.input, "Tavik.in");
+  guarded_open_read(run.input, input_name);
   guarded_read_int16(run.input);
   replace_count = guarded_read_int16(run.input);
   panels_given = guarded_read_int16(run.input);
@@ -44,6 +46,7 @@ const CheckerConfig tavik_config = {
     .reference_name = "Tavik.ok",
     .output_name = "tavik.out",
     .absence_message = "Fisier de iesire absent:",
+    .input_name = input_name,
     .read_input = read_tavik_input,
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "checker_programs.h"
 #include "harness.h"
+#include "other_user.h"
 
 // Host faults end to end: closed standard descriptors, a screen whose reader
 // went away, descriptor and file-size limits, devices, directories and links
@@ -40,6 +42,7 @@ struct Case {
   int status;
   Files after;  // every regular file of the directory after the run
   std::vector<std::string> arguments = {"vilmak.out", "3"};
+  std::string program = "vilmak";
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -47,7 +50,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 RunOutcome run_case(const Case& c, const std::string& directory) {
   write_files(directory, c.files);
   if (c.arrange) c.arrange(directory);
-  return run_checker_prepared(directory, "vilmak", c.arguments, c.in_child);
+  return run_checker_prepared(directory, c.program, c.arguments, c.in_child);
 }
 
 class FaultTest : public testing::TestWithParam<Case> {};
@@ -87,6 +90,67 @@ void link_to(const std::string& directory, const std::string& name, const std::s
 
 void make_directory(const std::string& directory, const std::string& name) {
   if (mkdir((directory + "/" + name).c_str(), 0755) != 0) FAIL() << "mkdir " << name;
+}
+
+void make_fifo(const std::string& directory, const std::string& name) {
+  if (mkfifo((directory + "/" + name).c_str(), 0666) != 0) FAIL() << "mkfifo " << name;
+}
+
+void hard_link(const std::string& directory, const std::string& name, const std::string& existing) {
+  if (link((directory + "/" + existing).c_str(), (directory + "/" + name).c_str()) != 0) FAIL() << "link " << name;
+}
+
+// Standard output becomes a packet socket read by a helper, so that each write
+// of the checker arrives whole and alone; the helper shows it between brackets
+// on the harness's pipe.
+void bracket_each_write() {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) _exit(125);
+  const pid_t helper = fork();
+  if (helper < 0) _exit(125);
+  if (helper == 0) {
+    close(pair[1]);
+    char packet[65536];
+    ssize_t got = 0;
+    while ((got = recv(pair[0], packet, sizeof packet, 0)) > 0) {
+      std::string shown = "[";
+      shown.append(packet, static_cast<std::size_t>(got));
+      shown += ']';
+      if (write(STDOUT_FILENO, shown.data(), shown.size()) < 0) _exit(1);
+    }
+    _exit(0);
+  }
+  close(pair[0]);
+  dup2(pair[1], STDOUT_FILENO);
+  close(pair[1]);
+}
+
+// Standard output a non-blocking pipe, full when the checker starts; a helper
+// starts reading it a moment later and passes on all but the filler.
+void full_non_blocking_screen() {
+  int ends[2];
+  if (pipe(ends) != 0 || fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) _exit(125);
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  ssize_t put = 0;
+  while ((put = write(ends[1], filler.data(), filler.size())) > 0) filled += static_cast<std::size_t>(put);
+  const pid_t helper = fork();
+  if (helper < 0) _exit(125);
+  if (helper == 0) {
+    close(ends[1]);
+    usleep(300'000);
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = read(ends[0], chunk, sizeof chunk)) > 0) {
+      const std::size_t skipped = std::min(filled, static_cast<std::size_t>(got));
+      filled -= skipped;
+      if (write(STDOUT_FILENO, chunk + skipped, static_cast<std::size_t>(got) - skipped) < 0) _exit(1);
+    }
+    _exit(0);
+  }
+  close(ends[0]);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardDescriptors, FaultTest,
@@ -249,6 +313,213 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"real.rez", earlier_sheet + ok_line}})}),
     CaseName());
 
+// Only regular files are read: a FIFO without a writer, or a device that never
+// ends, would hold up the run (and, through it, every run of the directory).
+// Such an output is absent; such a reference or input file is an error of the
+// test data (5). A result file that would swallow the lines is refused (5)
+// before anything is written; a character device such as /dev/null is a
+// valid place for them.
+const Files absent_graded = {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
+                             {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}};
+const CheckerProgram& tavik = checker_program("tavik");
+const CheckerProgram& zarpa = checker_program("zarpa");
+
+INSTANTIATE_TEST_SUITE_P(
+    NotRegularFiles, FaultTest,
+    testing::Values(Case{"output_fifo_without_writer",
+                         with(without(vilmak.correct, "vilmak.out"), earlier),
+                         [](const std::string& d) { make_fifo(d, "vilmak.out"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent", 0),
+                         0,
+                         with(without(vilmak.correct, "vilmak.out"), absent_graded)},
+                    Case{"output_linked_to_dev_zero",
+                         with(without(vilmak.correct, "vilmak.out"), earlier),
+                         [](const std::string& d) { link_to(d, "vilmak.out", "/dev/zero"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent", 0),
+                         0,
+                         with(without(vilmak.correct, "vilmak.out"), absent_graded)},
+                    Case{"output_linked_to_dev_stdin",
+                         with(without(vilmak.correct, "vilmak.out"), earlier),
+                         [](const std::string& d) { link_to(d, "vilmak.out", "/dev/stdin"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent", 0),
+                         0,
+                         with(without(vilmak.correct, "vilmak.out"), absent_graded)},
+                    Case{"reference_fifo_without_writer",
+                         with(without(vilmak.correct, "Vilmak.ok"), earlier),
+                         [](const std::string& d) { make_fifo(d, "Vilmak.ok"); },
+                         {},
+                         error_report(5),
+                         5,
+                         with(without(vilmak.correct, "Vilmak.ok"), earlier)},
+                    Case{"reference_linked_to_dev_zero",
+                         with(without(vilmak.correct, "Vilmak.ok"), earlier),
+                         [](const std::string& d) { link_to(d, "Vilmak.ok", "/dev/zero"); },
+                         {},
+                         error_report(5),
+                         5,
+                         with(without(vilmak.correct, "Vilmak.ok"), earlier)},
+                    Case{"tavik_input_fifo_without_writer",
+                         with(without(tavik.correct, "Tavik.in"), earlier),
+                         [](const std::string& d) { make_fifo(d, "Tavik.in"); },
+                         {},
+                         error_report(5),
+                         5,
+                         with(without(tavik.correct, "Tavik.in"), earlier),
+                         {"tavik.out", "3"},
+                         "tavik"},
+                    Case{"zarpa_input_linked_to_dev_zero",
+                         with(without(zarpa.correct, "Zarpa.in"), earlier),
+                         [](const std::string& d) { link_to(d, "Zarpa.in", "/dev/zero"); },
+                         {},
+                         error_report(5),
+                         5,
+                         with(without(zarpa.correct, "Zarpa.in"), earlier),
+                         {"zarpa.out", "3"},
+                         "zarpa"},
+                    Case{"sheet_fifo",
+                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                         [](const std::string& d) { make_fifo(d, "borderou.rez"); },
+                         {},
+                         error_report(5),
+                         5,
+                         with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}})},
+                    Case{"tally_fifo_with_other_capitals",
+                         with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                         [](const std::string& d) { make_fifo(d, "Punctaj.txt"); },
+                         {},
+                         error_report(5),
+                         5,
+                         with(vilmak.correct, {{"borderou.rez", earlier_sheet}})},
+                    Case{"both_result_files_on_dev_null",
+                         vilmak.correct,
+                         [](const std::string& d) {
+                           link_to(d, "borderou.rez", "/dev/null");
+                           link_to(d, "PUNCTAJ.TXT", "/dev/null");
+                         },
+                         {},
+                         ok_line,
+                         0,
+                         vilmak.correct}),
+    CaseName());
+
+// Second names. An output that is the reference or the input file itself is
+// no answer, whatever the link; a link to any other file is followed, as
+// harnesses keep outputs elsewhere. Two names for one result file are one
+// file: the run does not wait on itself, and both lines reach it.
+const Files one_result_file = {{"PUNCTAJ.TXT", earlier_tally}};
+const std::string both_lines = earlier_tally + tally_line(3, 10) + ok_line;
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondNames, FaultTest,
+    testing::Values(Case{"output_hard_link_of_reference",
+                         with(without(vilmak.correct, "vilmak.out"), earlier),
+                         [](const std::string& d) { hard_link(d, "vilmak.out", "Vilmak.ok"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent", 0),
+                         0,
+                         with(vilmak.correct, absent_graded)},
+                    Case{"output_linked_to_reference_with_other_capitals",
+                         with(without(vilmak.correct, "vilmak.out"), earlier),
+                         [](const std::string& d) { link_to(d, "Vilmak.out", "Vilmak.ok"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent", 0),
+                         0,
+                         with(without(vilmak.correct, "vilmak.out"), absent_graded)},
+                    Case{"output_linked_to_the_reference_descriptor",
+                         with(without(vilmak.correct, "vilmak.out"), earlier),
+                         [](const std::string& d) { link_to(d, "vilmak.out", "/proc/self/fd/3"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent", 0),
+                         0,
+                         with(without(vilmak.correct, "vilmak.out"), absent_graded)},
+                    Case{"tavik_output_hard_link_of_input",
+                         with(without(tavik.correct, "tavik.out"), earlier),
+                         [](const std::string& d) { hard_link(d, "tavik.out", "Tavik.in"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent:", 0),
+                         0,
+                         with(with(tavik.correct, {{"tavik.out", "5 3 4\r\n"}}),
+                              {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent:", 0)},
+                               {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}}),
+                         {"tavik.out", "3"},
+                         "tavik"},
+                    Case{"zarpa_output_linked_to_input",
+                         with(without(zarpa.correct, "zarpa.out"), earlier),
+                         [](const std::string& d) { link_to(d, "zarpa.out", "ZARPA.IN"); },
+                         {},
+                         verdict_line(3, "Fisier de iesire absent", 0),
+                         0,
+                         with(without(zarpa.correct, "zarpa.out"), absent_graded),
+                         {"zarpa.out", "3"},
+                         "zarpa"},
+                    Case{"output_linked_to_another_file",
+                         with(without(vilmak.correct, "vilmak.out"), with(earlier, {{"answer.txt", "17\r\n"}})),
+                         [](const std::string& d) { link_to(d, "vilmak.out", "answer.txt"); },
+                         {},
+                         ok_line,
+                         0,
+                         with(without(vilmak.correct, "vilmak.out"), with(graded, {{"answer.txt", "17\r\n"}}))},
+                    Case{"sheet_hard_link_of_tally",
+                         with(vilmak.correct, one_result_file),
+                         [](const std::string& d) { hard_link(d, "borderou.rez", "PUNCTAJ.TXT"); },
+                         {},
+                         ok_line,
+                         0,
+                         with(vilmak.correct, {{"PUNCTAJ.TXT", both_lines}, {"borderou.rez", both_lines}})},
+                    Case{"sheet_linked_to_tally",
+                         with(vilmak.correct, one_result_file),
+                         [](const std::string& d) { link_to(d, "borderou.rez", "PUNCTAJ.TXT"); },
+                         {},
+                         ok_line,
+                         0,
+                         with(vilmak.correct, {{"PUNCTAJ.TXT", both_lines}})}),
+    CaseName());
+
+// Each screen line reaches standard output whole, in one write at the check
+// that ends it (tavik's two lines of compared values go with its verdict), so
+// checkers sharing one output stream never interleave inside a line. A full
+// non-blocking pipe is waited for, not taken for a reader that went away.
+INSTANTIATE_TEST_SUITE_P(
+    ScreenWrites, FaultTest,
+    testing::Values(Case{"one_write_per_line",
+                         vilmak.correct,
+                         {},
+                         bracket_each_write,
+                         "[nr test\r\n][" + verdict_line(0, "OK!", 10) + "]",
+                         0,
+                         with(vilmak.correct, {{"borderou.rez", vilmak.header + verdict_line(0, "OK!", 10)},
+                                               {"PUNCTAJ.TXT", tally_line(0, 10)}}),
+                         {"vilmak.out"}},
+                    Case{"tavik_compared_values_with_the_verdict",
+                         tavik.correct,
+                         {},
+                         bracket_each_write,
+                         "[" + tavik.diagnostics + ok_line + "]",
+                         0,
+                         with(tavik.correct, {{"borderou.rez", tavik.header + ok_line},
+                                              {"PUNCTAJ.TXT", tally_line(3, 10)}}),
+                         {"tavik.out", "3"},
+                         "tavik"},
+                    Case{"report_after_the_notice",
+                         without(vilmak.correct, "Vilmak.ok"),
+                         {},
+                         bracket_each_write,
+                         "[nr test\r\n][" + error_report(2) + "]",
+                         2,
+                         without(vilmak.correct, "Vilmak.ok"),
+                         {"vilmak.out"}},
+                    Case{"full_non_blocking_pipe",
+                         with(vilmak.correct, earlier),
+                         {},
+                         full_non_blocking_screen,
+                         ok_line,
+                         0,
+                         with(vilmak.correct, graded)}),
+    CaseName());
+
 // A write that the file-size limit cuts short: the run ends with 101 and the
 // file keeps none of the line. The tally is written out before the sheet, and
 // taken back when the sheet's line cannot follow: both lines or neither.
@@ -339,34 +610,8 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
   }
 }
 
-// Permission bits, as a user they apply to: as root the checker runs as the
-// user nobody, in a directory made open to it.
-constexpr uid_t nobody = 65534;
-
-void become_user_the_bits_apply_to() {
-  if (geteuid() != 0) return;
-  if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
-}
-
-// True when a file that allows reading only refuses to be opened for writing
-// by the checker's user.
-bool permission_bits_apply() {
-  const std::string directory = make_temporary_directory();
-  chmod(directory.c_str(), 0777);
-  write_files(directory, {{"probe", ""}});
-  chmod((directory + "/probe").c_str(), 0444);
-  const pid_t child = fork();
-  if (child == 0) {
-    become_user_the_bits_apply_to();
-    if (chdir(directory.c_str()) != 0) _exit(2);
-    _exit(open("probe", O_RDWR) < 0 && errno == EACCES ? 0 : 1);
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
-  remove_directory(directory);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
+// Permission bits, as a user they bind (other_user.h): as root the checker
+// runs as the user nobody, from a copy of the programs that user can reach.
 struct PermissionCase {
   std::string name;
   Files files;
@@ -382,14 +627,16 @@ void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.name; }
 class PermissionTest : public testing::TestWithParam<PermissionCase> {};
 
 TEST_P(PermissionTest, KeepsEarlierLines) {
-  if (!permission_bits_apply()) GTEST_SKIP() << "permission bits do not bind the checker's user here";
+  const BoundUser& user = bound_user();
+  if (!user.unusable_because().empty()) GTEST_SKIP() << user.unusable_because();
   const PermissionCase& c = GetParam();
-  const std::string directory = make_temporary_directory();
+  const std::string directory = user.make_directory();
+  ASSERT_FALSE(directory.empty());
   write_files(directory, c.files);
   for (const auto& [name, mode] : c.modes) chmod((directory + "/" + name).c_str(), mode);
   chmod(directory.c_str(), c.directory_mode);
   const RunOutcome outcome =
-      run_checker_prepared(directory, "vilmak", {"vilmak.out", "3"}, become_user_the_bits_apply_to);
+      run_checker_prepared(directory, user.program("vilmak"), {"vilmak.out", "3"}, user.become());
   remove_directory(directory);
   expect_outcome(outcome, c.screen, c.status, c.after);
 }
@@ -454,7 +701,31 @@ INSTANTIATE_TEST_SUITE_P(
                        0555,
                        ok_line,
                        0,
-                       with(vilmak.correct, graded)}),
+                       with(vilmak.correct, graded)},
+        // A directory that can be entered but not listed: exact names are
+        // found; a missing one may be there under other capitals, so the run
+        // ends instead of grading it absent or starting a second file.
+        PermissionCase{"exact_names_in_an_unlistable_directory",
+                       all_files,
+                       {{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}},
+                       0333,
+                       ok_line,
+                       0,
+                       with(vilmak.correct, graded)},
+        PermissionCase{"output_with_other_capitals_in_an_unlistable_directory",
+                       with(without(all_files, "vilmak.out"), {{"VILMAK.OUT", "17\r\n"}}),
+                       {{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}},
+                       0333,
+                       error_report(5),
+                       5,
+                       with(without(all_files, "vilmak.out"), {{"VILMAK.OUT", "17\r\n"}})},
+        PermissionCase{"result_files_with_other_capitals_in_an_unlistable_directory",
+                       with(vilmak.correct, {{"Borderou.REZ", earlier_sheet}, {"punctaj.txt", earlier_tally}}),
+                       {{"Borderou.REZ", 0666}, {"punctaj.txt", 0666}},
+                       0333,
+                       error_report(5),
+                       5,
+                       with(vilmak.correct, {{"Borderou.REZ", earlier_sheet}, {"punctaj.txt", earlier_tally}})}),
     CaseName());
 
 }  // namespace

@@ -219,7 +219,9 @@ Attempt create_through_temporary(const std::string& path, const unsigned char* t
   return {Way::refused};
 }
 
-// A file system without hard links: the name is created exclusively.
+// A file system without hard links: the name is created exclusively, and the
+// text written under the file's lock, so that a run appending at once waits
+// for it.
 Attempt create_exclusive(const std::string& path, const unsigned char* text, std::size_t length) {
   const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
   if (descriptor < 0 && errno == EEXIST) return {Way::taken};
@@ -227,7 +229,11 @@ Attempt create_exclusive(const std::string& path, const unsigned char* text, std
     set_io_status(open_failure_code(errno));
     return {Way::failed};
   }
-  if (!write_all(descriptor, text, length, true)) {
+  if (length == 0) return {Way::created, descriptor};
+  const bool locked = lock_file(descriptor);
+  const bool written = write_all(descriptor, text, length, true);
+  if (locked) unlock_file(descriptor);
+  if (!written) {
     ::close(descriptor);
     return {Way::failed};
   }

@@ -303,6 +303,17 @@ INSTANTIATE_TEST_SUITE_P(
                          0,
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)},
                                                {"gone.rez", vilmak.header + ok_line}})},
+                    Case{"tally_link_through_a_link_to_nothing",
+                         with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                         [](const std::string& d) {
+                           link_to(d, "PUNCTAJ.TXT", "next.lnk");
+                           link_to(d, "next.lnk", "gone.txt");
+                         },
+                         {},
+                         ok_line,
+                         0,
+                         with(vilmak.correct, {{"borderou.rez", earlier_sheet + ok_line},
+                                               {"gone.txt", tally_line(3, 10)}})},
                     Case{"sheet_linked_to_a_file",
                          with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}, {"real.rez", earlier_sheet}}),
                          [](const std::string& d) { link_to(d, "borderou.rez", "real.rez"); },

@@ -19,8 +19,9 @@
 #include "other_user.h"
 
 // Host faults end to end: closed standard descriptors, a screen whose reader
-// went away, descriptor and file-size limits, devices, directories and links
-// in place of files, and files the user may not read or write. Each case
+// went away or that is full for a moment, descriptor and file-size limits,
+// FIFOs, devices, directories and links in place of files, second names for
+// one file, and files and directories the user may not read or write. Each case
 // starts from result files holding earlier lines, which must never be lost,
 // changed or half-extended.
 

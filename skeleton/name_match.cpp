@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -24,9 +25,9 @@ bool entry_exists(const std::string& path) {
 
 }  // namespace
 
-std::string resolve_name(std::string_view name) {
+NameMatch match_name(std::string_view name) {
   std::string exact(name);
-  if (name.empty() || entry_exists(exact)) return exact;
+  if (name.empty() || entry_exists(exact)) return {exact};
 
   const auto slash = name.find_last_of('/');
   const std::string directory = slash == std::string_view::npos ? "." : std::string(name.substr(0, slash + 1));
@@ -34,7 +35,10 @@ std::string resolve_name(std::string_view name) {
   const std::string prefix = slash == std::string_view::npos ? "" : directory;
 
   DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return exact;
+  if (listing == nullptr) {
+    const int error = errno;
+    return {exact, error};
+  }
   std::string best;
   bool found = false;
   while (const dirent* entry = readdir(listing)) {
@@ -46,5 +50,8 @@ std::string resolve_name(std::string_view name) {
     }
   }
   closedir(listing);
-  return found ? prefix + best : exact;
+  if (found) return {prefix + best};
+  return {exact};
 }
+
+std::string resolve_name(std::string_view name) { return match_name(name).path; }

@@ -9,6 +9,7 @@
 namespace {
 
 int16_t pending_code = 0;
+bool screen_text_waiting = false;
 
 // A 16-bit fingerprint of the source file's base name, so that the location
 // tells which file of the program the failing check is in.
@@ -36,6 +37,8 @@ void set_io_status(int16_t code) { pending_code = code; }
 
 bool io_pending() { return pending_code != 0; }
 
+void note_screen_text(bool waiting) { screen_text_waiting = waiting; }
+
 int16_t io_result() {
   const int16_t code = pending_code;
   pending_code = 0;
@@ -43,7 +46,7 @@ int16_t io_result() {
 }
 
 void check_io(std::source_location where) {
-  flush_screen();
+  if (screen_text_waiting) flush_screen();
   if (pending_code != 0) run_error(pending_code, where);
 }
 

@@ -73,7 +73,7 @@ bool link_into(const Workspace& work, const char* placed, const std::string& run
 }
 
 // A fresh folder for the next run, holding the judge's files under the
-// checker's names, the output being `output` (out, or ans for the rerun).
+// checker's names, the output being `output` (out, or ans-as-out for the rerun).
 std::string prepare_run(Workspace& work, const char* output, std::string& run_folder, std::string& screen) {
   ++work.runs;
   run_folder = work.folder + "/run" + std::to_string(work.runs);
@@ -178,11 +178,24 @@ Grade from_verdict(const CheckerOutcome& outcome) {
   return grade;
 }
 
+// The reference as the output of the rerun: a copy of its own, since a
+// checker grades an output that is the reference file itself as absent.
+std::string place_reference_as_output(const Workspace& work) {
+  const std::string placed = work.folder + "/ans";
+  const int from = open(placed.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return system_failure("cannot open the placed reference " + placed);
+  const std::string failure = place_copy(from, work.folder + "/ans-as-out", false, "the reference");
+  close(from);
+  return failure;
+}
+
 // After a run-time error on the team output, the reference in its place tells
 // whose fault it was: a verdict means the judge's files are readable.
 Grade whose_fault(Workspace& work, const CheckerOutcome& first) {
+  const std::string failure = place_reference_as_output(work);
+  if (!failure.empty()) return judge_error(failure);
   bool unused = false;
-  const CheckerOutcome second = run_checker(work, "ans", -1, unused);
+  const CheckerOutcome second = run_checker(work, "ans-as-out", -1, unused);
   if (second.kind == CheckerOutcome::Kind::verdict) {
     Grade grade;
     grade.kind = Grade::Kind::verdict;

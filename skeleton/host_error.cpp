@@ -15,6 +15,9 @@ int16_t host_failure_code(int error_number) {
     case EMFILE:
     case ENFILE:
       return code_too_many_open_files;
+    case ENOSPC:
+    case EDQUOT:
+      return code_disk_write;
     case ENOMEM:
       return code_heap_overflow;
     default:

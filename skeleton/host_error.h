@@ -7,6 +7,7 @@
 //   ENOENT                                  2  file not found
 //   ENOTDIR, ELOOP, ENAMETOOLONG            3  path not found
 //   EMFILE, ENFILE                          4  too many open files
+//   ENOSPC, EDQUOT                        101  no room left, creating a file included
 //   ENOMEM                                203  no memory left
 //   EACCES, EPERM, EISDIR, EROFS, others    5  access denied
 int16_t host_failure_code(int error_number);

@@ -45,7 +45,7 @@ FoundName resolve_name(std::string_view name) {
 
   DIR* listing = opendir(directory);
   if (listing == nullptr) {
-    found.out_of_memory = errno == ENOMEM;
+    found.listing_error = errno;
     return found;
   }
   // The match has the length of `base`, so it takes the place of base in path.

@@ -12,9 +12,10 @@ inline constexpr std::size_t max_path_length = 255;
 
 struct FoundName {
   char path[max_path_length + 1];  // NUL-terminated; a longer name is cut
-  // The directory could not be listed for want of memory: `path` is the name
-  // as given, which may not be the entry meant.
-  bool out_of_memory;
+  // The host's error number when the exact name is missing and the directory
+  // cannot be listed (for want of memory, too): no other spelling can then be
+  // ruled out, and `path` is the name as given. 0 otherwise.
+  int listing_error;
 };
 
 FoundName resolve_name(std::string_view name);

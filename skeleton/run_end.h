@@ -5,8 +5,8 @@
 // The two ways a run ends: the run-time error report, or normally. Both flush
 // and close the screen first.
 
-// Ends the run with the run-time error report when a code is pending in the
-// I/O status; otherwise does nothing.
+// Passes the screen's text on (a failure there is found here), then ends the
+// run with the run-time error report when a code is pending in the I/O status.
 void check_io(SourceLocation where = SourceLocation::current());
 
 // Ends the run with the run-time error report for `code`: the screen is

@@ -1,6 +1,8 @@
 #include "test_run.h"
 
+#include "host_error.h"
 #include "io_status.h"
+#include "name_match.h"
 #include "process_setup.h"
 #include "result_file.h"
 #include "run_end.h"
@@ -8,6 +10,20 @@
 namespace {
 
 bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The reference or the input file itself, under another name or through a
+// link, is no answer of the contestant's.
+bool is_a_test_file(const TestRun& run, const CheckerConfig& config) {
+  if (same_file(run.output, run.reference)) return true;
+  return !config.input_name.empty() && is_file_named(run.output, config.input_name);
+}
+
+// A directory that cannot be listed may hide the output under another
+// spelling: that is the harness's doing, not an absent answer.
+void check_output_name_can_be_matched(const CheckerConfig& config) {
+  const FoundName match = resolve_name(config.output_name);
+  if (match.listing_error != 0) run_error(host_failure_code(match.listing_error));
+}
 
 }  // namespace
 
@@ -56,12 +72,13 @@ void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** 
 }
 
 void open_output(TestRun& run, const CheckerConfig& config) {
+  check_output_name_can_be_matched(config);
   assign(run.output, config.output_name);
   open_read(run.output);
   const int16_t output_code = io_result();
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
   if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code);
-  if (output_code != 0) report_verdict(run, 0, config.absence_message);
+  if (output_code != 0 || is_a_test_file(run, config)) report_verdict(run, 0, config.absence_message);
 
   run.score = full_mark;
 }
@@ -88,9 +105,9 @@ void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   write_line_end(run.tally);
   check_io();
 
-  close(run.tally);
-  check_io();
-  close(run.score_sheet);
+  // Both lines or neither: a harness that grades the test again must not
+  // find it counted twice.
+  close_pair(run.tally, run.score_sheet);
   check_io();
   end_run(0);
 }

@@ -14,6 +14,9 @@ struct CheckerConfig {
   std::string_view reference_name;
   std::string_view output_name;
   std::string_view absence_message;
+  // The test's input file, empty when there is none; an output that is this
+  // file is no answer.
+  std::string_view input_name = {};
 };
 
 // The state of the process's one run. The program's entry holds it for the

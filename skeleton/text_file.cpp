@@ -1,16 +1,19 @@
 #include "text_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "byte_class.h"
 #include "decimal.h"
+#include "file_lock.h"
 #include "host_error.h"
 #include "io_status.h"
 #include "name_match.h"
@@ -20,13 +23,7 @@ namespace {
 constexpr std::size_t append_tail_length = 128;
 constexpr std::size_t screen_capacity = 4096;
 
-// Holds the file for this process until it is closed, so that runs grading in
-// parallel in one directory never interleave their lines. A file system that
-// cannot lock does not stop the run.
-void lock_exclusive(int descriptor) {
-  while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
-  }
-}
+constexpr int max_link_hops = 40;
 
 // Takes back the last `count` bytes written to a disk file, so that a write the
 // host stopped part-way leaves no half line in a file that later runs extend.
@@ -40,21 +37,54 @@ void take_back(int descriptor, std::size_t count) {
   }
 }
 
+int elapsed_milliseconds(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
+}
+
+// Waits until a non-blocking descriptor that refused a write for being full
+// can take more, at most screen_wait_seconds; false when it never could.
+bool wait_until_writable(int descriptor) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const int left = screen_wait_seconds * 1000 - elapsed_milliseconds(start);
+    if (left <= 0) return false;
+    pollfd target{descriptor, POLLOUT, 0};
+    const int ready = poll(&target, 1, left);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+// Writes every byte; 0, or the host's error number (0 becomes EIO for a write
+// that stored nothing). A full non-blocking descriptor is waited for.
+int write_out(int descriptor, const unsigned char* data, std::size_t length, std::size_t& done) {
+  done = 0;
+  while (done < length) {
+    const ssize_t written = ::write(descriptor, data + done, length - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait_until_writable(descriptor)) continue;
+      return EAGAIN;
+    }
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    done += static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
 // `own_file`: the descriptor is a file this layer opened, whose partial write
 // may be taken back; the process's standard output is never cut.
 bool write_all(int descriptor, const unsigned char* data, std::size_t length, bool own_file) {
   std::size_t done = 0;
-  while (done < length) {
-    const ssize_t written = ::write(descriptor, data + done, length - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      set_io_status(write_failure_code());
-      if (own_file) take_back(descriptor, done);
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
+  const int error = write_out(descriptor, data, length, done);
+  if (error == 0) return true;
+  set_io_status(write_failure_code());
+  if (own_file) take_back(descriptor, done);
+  return false;
 }
 
 // Cuts a disk file just before the first 0x1A among its last 128 bytes.
@@ -83,25 +113,163 @@ bool cut_at_end_mark(int descriptor, off_t size) {
   return true;
 }
 
-// The name, in the same directory, under which a new file is first written:
-// ".~", the base name, "." and the process id.
-struct TemporaryName {
-  char path[max_name_length + 32];  // NUL-terminated
+// A path held in place, NUL-terminated for the host's calls.
+struct PathText {
+  char text[max_path_length + 1] = {};
+  std::size_t length = 0;
+
+  // False when the piece does not fit.
+  bool append(std::string_view piece) {
+    if (piece.size() > max_path_length - length) return false;
+    std::memcpy(text + length, piece.data(), piece.size());
+    length += piece.size();
+    text[length] = '\0';
+    return true;
+  }
+  std::string_view view() const { return {text, length}; }
 };
 
-TemporaryName temporary_name_for(std::string_view name) {
+std::string_view directory_of(std::string_view name) {
   const auto slash = name.find_last_of('/');
-  const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
+  return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+}
+
+// The name, in the same directory, under which a new file is first written:
+// ".~", the base name, "." and the process id.
+PathText temporary_name_for(std::string_view name) {
+  const std::string_view directory = directory_of(name);
   const DecimalText pid(static_cast<int32_t>(getpid()));
-  const std::string_view pieces[] = {name.substr(0, base_start), ".~", name.substr(base_start), ".", pid.view()};
-  TemporaryName temporary{};
-  std::size_t length = 0;
-  for (const std::string_view piece : pieces) {
-    std::memcpy(temporary.path + length, piece.data(), piece.size());
-    length += piece.size();
+  PathText temporary;
+  for (const std::string_view piece : {directory, std::string_view(".~"), name.substr(directory.size()),
+                                       std::string_view("."), pid.view()}) {
+    temporary.append(piece);
   }
-  temporary.path[length] = '\0';
   return temporary;
+}
+
+// The path where a new file of this name must appear: the name itself, or,
+// when it is a symbolic link to nothing yet, the end of the chain of links.
+// False (3) for a chain that never ends.
+// A target too long to hold is 3 as well, as the host's "name too long" is.
+bool creation_path(std::string_view name, PathText& path) {
+  path = PathText{};
+  path.append(name);
+  for (int hop = 0; hop < max_link_hops; ++hop) {
+    struct stat info{};
+    if (lstat(path.text, &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char target[max_path_length + 1];
+    const ssize_t length = readlink(path.text, target, sizeof target);
+    if (length <= 0) return true;
+    if (static_cast<std::size_t>(length) >= sizeof target) break;
+    const std::string_view next(target, static_cast<std::size_t>(length));
+    PathText followed;
+    if (next.front() != '/') followed.append(directory_of(path.view()));
+    if (!followed.append(next)) break;
+    path = followed;
+  }
+  set_io_status(code_path_not_found);
+  return false;
+}
+
+// One way of creating a file: `refused` when the file system does not offer
+// it (the next way is tried), `failed` with the status set.
+enum class Way { created, taken, failed, refused };
+struct Attempt {
+  Way way;
+  int descriptor = -1;
+};
+
+bool refuses_unnamed_files(int error_number) {
+  return error_number == EOPNOTSUPP || error_number == EISDIR || error_number == EINVAL;
+}
+
+// Gives the unnamed file its name; EEXIST when the name is taken.
+int link_unnamed(int descriptor, const PathText& path) {
+  PathText self;
+  self.append("/proc/self/fd/");
+  self.append(DecimalText(descriptor).view());
+  if (linkat(AT_FDCWD, self.text, AT_FDCWD, path.text, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  // Without /proc, the descriptor itself; a privilege some hosts grant.
+  if (linkat(descriptor, "", AT_FDCWD, path.text, AT_EMPTY_PATH) == 0) return 0;
+  return errno;
+}
+
+bool refuses_link(int error_number) {
+  return error_number == ENOENT || error_number == EPERM || error_number == EOPNOTSUPP || error_number == EXDEV ||
+         error_number == EINVAL;
+}
+
+// The text goes into a file without a name in the target's directory, which
+// then appears under its name with the text in it; a run killed before that
+// leaves nothing behind.
+Attempt create_unnamed(const PathText& path, const unsigned char* text, std::size_t length) {
+  PathText directory;
+  directory.append(directory_of(path.view()));
+  const int descriptor =
+      ::open(directory.length == 0 ? "." : directory.text, O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    if (refuses_unnamed_files(errno)) return {Way::refused};
+    set_io_status(host_failure_code(errno));
+    return {Way::failed};
+  }
+  if (!write_all(descriptor, text, length, true)) {
+    ::close(descriptor);
+    return {Way::failed};
+  }
+  const int error = link_unnamed(descriptor, path);
+  if (error == 0) return {Way::created, descriptor};
+  ::close(descriptor);
+  if (error == EEXIST) return {Way::taken};
+  if (refuses_link(error)) return {Way::refused};
+  set_io_status(host_failure_code(error));
+  return {Way::failed};
+}
+
+// Where files without a name are refused: the text is written under a
+// temporary name, then the file appears under its own with a hard link, which
+// fails when the name is taken.
+Attempt create_through_temporary(const PathText& path, const unsigned char* text, std::size_t length) {
+  const PathText temporary = temporary_name_for(path.view());
+  unlink(temporary.text);
+  const int descriptor = ::open(temporary.text, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    set_io_status(host_failure_code(errno));
+    return {Way::failed};
+  }
+  if (!write_all(descriptor, text, length, true)) {
+    unlink(temporary.text);
+    ::close(descriptor);
+    return {Way::failed};
+  }
+  const int linked = link(temporary.text, path.text);
+  const int link_error = errno;
+  unlink(temporary.text);
+  if (linked == 0) return {Way::created, descriptor};
+  ::close(descriptor);
+  if (link_error == EEXIST) return {Way::taken};
+  return {Way::refused};
+}
+
+// A file system without hard links: the name is created exclusively, and the
+// text written under the file's lock, so that a run appending at once waits
+// for it.
+Attempt create_exclusive(const PathText& path, const unsigned char* text, std::size_t length) {
+  const int descriptor = ::open(path.text, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+  if (descriptor < 0 && errno == EEXIST) return {Way::taken};
+  if (descriptor < 0) {
+    set_io_status(host_failure_code(errno));
+    return {Way::failed};
+  }
+  if (length == 0) return {Way::created, descriptor};
+  const bool locked = lock_file(descriptor);
+  const bool written = write_all(descriptor, text, length, true);
+  if (locked) unlock_file(descriptor);
+  if (!written) {
+    ::close(descriptor);
+    return {Way::failed};
+  }
+  return {Way::created, descriptor};
 }
 
 }  // namespace
@@ -118,6 +286,8 @@ void TextFile::release() {
   mode_ = FileMode::closed;
   pos_ = 0;
   end_ = 0;
+  locks_ = false;
+  identified_ = false;
 }
 
 bool TextFile::refill() {
@@ -138,7 +308,22 @@ bool TextFile::refill() {
 bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
-  return write_all(descriptor_, buffer_, length, owns_descriptor_);
+  if (!owns_descriptor_) note_screen_text(false);
+  if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length, owns_descriptor_);
+  if (!lock_file(descriptor_)) {
+    set_io_status(code_access_denied);
+    return false;
+  }
+  const bool written = write_all(descriptor_, buffer_, length, owns_descriptor_);
+  unlock_file(descriptor_);
+  return written;
+}
+
+void TextFile::identify(const struct stat& info) {
+  identified_ = true;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  locks_ = mode_ == FileMode::writing && S_ISREG(info.st_mode) && owns_descriptor_;
 }
 
 void assign(TextFile& file, std::string_view name) {
@@ -152,16 +337,25 @@ void assign(TextFile& file, std::string_view name) {
 
 namespace {
 
-// Opens the name, matched regardless of case; sets the status on failure.
+// Opens the name, matched regardless of case; sets the status on failure. A
+// missing name in a directory that cannot be listed fails too: another
+// spelling of it may be there.
 int open_matching(std::string_view name, int flags) {
   const FoundName found = resolve_name(name);
-  if (found.out_of_memory) {
-    set_io_status(code_heap_overflow);
+  if (found.listing_error != 0) {
+    set_io_status(host_failure_code(found.listing_error));
     return -1;
   }
   const int descriptor = ::open(found.path, flags | O_CLOEXEC, 0666);
   if (descriptor < 0) set_io_status(host_failure_code(errno));
   return descriptor;
+}
+
+// Opened without blocking so that a FIFO cannot stall the run; writes block
+// again once the file is known to be one that may be written.
+void clear_non_blocking(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 }  // namespace
@@ -179,19 +373,21 @@ void TextFile::adopt(int descriptor, FileMode mode, bool writes_through) {
   mode_ = mode;
   pos_ = 0;
   end_ = 0;
+  locks_ = false;
 }
 
 void open_read(TextFile& file) {
   if (!file.prepare_open()) return;
-  const int descriptor = open_matching(file.name(), O_RDONLY);
+  const int descriptor = open_matching(file.name(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return;
   struct stat info{};
-  if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(descriptor);
     set_io_status(code_access_denied);
     return;
   }
-  file.adopt(descriptor, FileMode::reading, S_ISCHR(info.st_mode));
+  file.adopt(descriptor, FileMode::reading, false);
+  file.identify(info);
 }
 
 void create(TextFile& file) {
@@ -201,70 +397,68 @@ void create(TextFile& file) {
   struct stat info{};
   fstat(descriptor, &info);
   file.adopt(descriptor, FileMode::writing, S_ISCHR(info.st_mode));
+  file.identify(info);
 }
 
 void append(TextFile& file) {
   if (!file.prepare_open()) return;
-  const int descriptor = open_matching(file.name(), O_RDWR | O_APPEND);
+  const int descriptor = open_matching(file.name(), O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return;
-  lock_exclusive(descriptor);
   struct stat info{};
   if (fstat(descriptor, &info) != 0) {
     set_io_status(host_failure_code(errno));
     ::close(descriptor);
     return;
   }
-  if (S_ISREG(info.st_mode) && !cut_at_end_mark(descriptor, info.st_size)) {
+  // A FIFO would swallow the lines, a block device is no place for them.
+  if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    set_io_status(code_access_denied);
     ::close(descriptor);
     return;
   }
+  clear_non_blocking(descriptor);
+  if (S_ISREG(info.st_mode)) {
+    if (!lock_file(descriptor)) {
+      set_io_status(code_access_denied);
+      ::close(descriptor);
+      return;
+    }
+    const off_t size = lseek(descriptor, 0, SEEK_END);
+    const bool cut = size >= 0 && cut_at_end_mark(descriptor, size);
+    if (size < 0) set_io_status(host_failure_code(errno));
+    unlock_file(descriptor);
+    if (!cut) {
+      ::close(descriptor);
+      return;
+    }
+  }
   file.adopt(descriptor, FileMode::writing, S_ISCHR(info.st_mode));
+  file.identify(info);
 }
 
 CreateOutcome create_new(TextFile& file, std::string_view first_text) {
   if (!file.prepare_open()) return CreateOutcome::failed;
+  const FoundName found = resolve_name(file.name());
+  if (found.listing_error != 0) {
+    set_io_status(host_failure_code(found.listing_error));
+    return CreateOutcome::failed;
+  }
+  PathText path;
+  if (!creation_path(found.path, path)) return CreateOutcome::failed;
   const auto* text = reinterpret_cast<const unsigned char*>(first_text.data());
+  const std::size_t length = first_text.size();
 
-  // The text is written under a temporary name, then the file appears under
-  // its own name with a hard link, which fails when the name is taken.
-  if (!first_text.empty()) {
-    const TemporaryName temporary = temporary_name_for(file.name());
-    unlink(temporary.path);
-    const int descriptor = ::open(temporary.path, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-      set_io_status(host_failure_code(errno));
-      return CreateOutcome::failed;
-    }
-    lock_exclusive(descriptor);
-    if (!write_all(descriptor, text, first_text.size(), true)) {
-      unlink(temporary.path);
-      ::close(descriptor);
-      return CreateOutcome::failed;
-    }
-    const int linked = link(temporary.path, file.name_);
-    const int link_error = errno;
-    unlink(temporary.path);
-    if (linked == 0) {
-      file.adopt(descriptor, FileMode::writing, false);
-      return CreateOutcome::created;
-    }
-    ::close(descriptor);
-    if (link_error == EEXIST) return CreateOutcome::already_exists;
-    // A file system without hard links: create the name exclusively instead.
-  }
-
-  const int descriptor = ::open(file.name_, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-  if (descriptor < 0 && errno == EEXIST) return CreateOutcome::already_exists;
-  if (descriptor < 0) {
-    set_io_status(host_failure_code(errno));
-    return CreateOutcome::failed;
-  }
-  lock_exclusive(descriptor);
-  if (!write_all(descriptor, text, first_text.size(), true)) {
-    ::close(descriptor);
-    return CreateOutcome::failed;
-  }
-  file.adopt(descriptor, FileMode::writing, false);
+  // An empty file needs no care: it is whole from the moment it appears.
+  Attempt attempt{Way::refused};
+  if (length > 0) attempt = create_unnamed(path, text, length);
+  if (length > 0 && attempt.way == Way::refused) attempt = create_through_temporary(path, text, length);
+  if (attempt.way == Way::refused) attempt = create_exclusive(path, text, length);
+  if (attempt.way == Way::taken) return CreateOutcome::already_exists;
+  if (attempt.way != Way::created) return CreateOutcome::failed;
+  struct stat info{};
+  fstat(attempt.descriptor, &info);
+  file.adopt(attempt.descriptor, FileMode::writing, false);
+  file.identify(info);
   return CreateOutcome::created;
 }
 
@@ -276,16 +470,82 @@ void close(TextFile& file) {
   const bool writing = file.mode_ == FileMode::writing;
   bool written = true;
   if (writing) written = file.flush();
-  const int descriptor = file.descriptor_;
-  const bool owned = file.owns_descriptor_;
-  file.descriptor_ = -1;
-  file.mode_ = FileMode::closed;
-  file.pos_ = 0;
-  file.end_ = 0;
+  file.finish_close(writing && written);
+}
+
+void TextFile::finish_close(bool report_failure) {
+  const int descriptor = descriptor_;
+  const bool owned = owns_descriptor_;
+  descriptor_ = -1;
+  mode_ = FileMode::closed;
+  pos_ = 0;
+  end_ = 0;
+  locks_ = false;
+  identified_ = false;
   if (!owned) return;
-  if (::close(descriptor) != 0 && writing && written && errno != EINTR) {
-    set_io_status(write_failure_code());
+  if (::close(descriptor) != 0 && report_failure && errno != EINTR) set_io_status(write_failure_code());
+}
+
+bool same_file(const TextFile& a, const TextFile& b) {
+  return a.identified_ && b.identified_ && a.device_ == b.device_ && a.inode_ == b.inode_;
+}
+
+bool is_file_named(const TextFile& file, std::string_view name) {
+  struct stat info{};
+  if (!file.identified_ || stat(resolve_name(name).path, &info) != 0) return false;
+  return info.st_dev == file.device_ && info.st_ino == file.inode_;
+}
+
+namespace {
+
+// A descriptor, and whether this run takes its lock.
+struct Held {
+  int descriptor;
+  bool locks;
+};
+
+// Both locks, always in the same order, so that two runs never wait on each other.
+bool lock_both(Held first, Held second) {
+  if (first.locks && !lock_file(first.descriptor)) return false;
+  if (!second.locks || lock_file(second.descriptor)) return true;
+  if (first.locks) unlock_file(first.descriptor);
+  return false;
+}
+
+void unlock_both(Held first, Held second) {
+  if (second.locks) unlock_file(second.descriptor);
+  if (first.locks) unlock_file(first.descriptor);
+}
+
+}  // namespace
+
+void close_pair(TextFile& first, TextFile& second) {
+  if (first.mode_ != FileMode::writing || second.mode_ != FileMode::writing) {
+    close(first);
+    close(second);
+    return;
   }
+  // The second's lock is not taken again when it is the first file under
+  // another name: a run must never wait on itself.
+  const Held first_held{first.descriptor_, first.locks_};
+  const Held second_held{second.descriptor_, second.locks_ && !same_file(first, second)};
+  if (!lock_both(first_held, second_held)) {
+    set_io_status(code_access_denied);
+    first.finish_close(false);
+    second.finish_close(false);
+    return;
+  }
+  const off_t first_start = first.locks_ ? lseek(first.descriptor_, 0, SEEK_END) : -1;
+  const bool first_written = write_all(first.descriptor_, first.buffer_, first.end_, true);
+  const bool both_written = first_written && write_all(second.descriptor_, second.buffer_, second.end_, true);
+  if (first_written && !both_written && first_start >= 0 && ftruncate(first.descriptor_, first_start) == 0) {
+    lseek(first.descriptor_, first_start, SEEK_SET);
+  }
+  unlock_both(first_held, second_held);
+  first.end_ = 0;
+  second.end_ = 0;
+  first.finish_close(both_written);
+  second.finish_close(both_written);
 }
 
 void write_bytes(TextFile& file, std::string_view bytes) {
@@ -305,6 +565,7 @@ void write_bytes(TextFile& file, std::string_view bytes) {
     left -= chunk;
   }
   if (file.writes_through_) file.flush();
+  if (!file.owns_descriptor_) note_screen_text(file.end_ > 0);
 }
 
 namespace {
@@ -345,11 +606,18 @@ TextFile& screen() {
   return the_screen;
 }
 
-// Each write is passed on at once, pipe or device, so that a reader that went
-// away is a write failure at the guarded check that follows.
-void TextFile::adopt_stdout() { adopt(STDOUT_FILENO, FileMode::writing, true); }
+// The text is held until the next guarded check passes it on, pipe or
+// device, so that checkers sharing one output stream never interleave inside
+// a line, and a reader that went away is a write failure at that check.
+void TextFile::adopt_stdout() { adopt(STDOUT_FILENO, FileMode::writing, false); }
 
 void open_screen() { screen().adopt_stdout(); }
+
+void flush_screen() {
+  TextFile& file = screen();
+  if (file.end_ == 0 || file.mode_ != FileMode::writing || io_pending()) return;
+  file.flush();
+}
 
 void close_screen() {
   TextFile& file = screen();
@@ -362,13 +630,6 @@ void close_screen() {
 }
 
 void write_screen_directly(std::string_view text) {
-  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(STDOUT_FILENO, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  std::size_t done = 0;
+  write_out(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done);
 }

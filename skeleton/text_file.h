@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+struct stat;
+
 // A text file handle over a POSIX descriptor, under the status rules:
 // - assign never fails and does not look at the status;
 // - open_read, create, append and close run whatever the status holds, set it
@@ -54,14 +56,20 @@ class TextFile {
   friend void close(TextFile&);
   friend void write_bytes(TextFile&, std::string_view);
   friend CreateOutcome create_new(TextFile&, std::string_view);
+  friend void close_pair(TextFile&, TextFile&);
+  friend bool same_file(const TextFile&, const TextFile&);
+  friend bool is_file_named(const TextFile&, std::string_view);
   friend TextFile& screen();
   friend void open_screen();
+  friend void flush_screen();
 
   bool prepare_open();  // closes an open handle; false (102) when never assigned
   void adopt(int descriptor, FileMode mode, bool writes_through);
   void adopt_stdout();  // the screen's descriptor, for writing
+  void identify(const struct stat& info);  // the file's identity, and whether it is locked
   bool refill();  // called only when the buffer is empty
   bool flush();   // writes out the buffered text; false (status set) on failure
+  void finish_close(bool report_failure);  // closes the descriptor; the handle becomes closed
   void release();
 
   alignas(buffer_alignment) unsigned char buffer_[default_buffer_capacity];
@@ -70,8 +78,12 @@ class TextFile {
   bool assigned_ = false;
   FileMode mode_ = FileMode::closed;
   int descriptor_ = -1;
-  bool writes_through_ = false;  // each write is passed on at once: the screen, a character device
+  bool writes_through_ = false;  // each write is passed on at once: a character device
   bool owns_descriptor_ = true;  // the screen's descriptor belongs to the process
+  bool locks_ = false;           // a regular file open for writing: locked while its text is written
+  bool identified_ = false;      // device_ and inode_ name the open file
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   std::size_t capacity_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
@@ -79,18 +91,35 @@ class TextFile {
 
 // Binds the handle to a name (cut to 79 characters) and marks it closed.
 void assign(TextFile& file, std::string_view name);
-// Opens an existing file read-only, at its start. A directory is refused (5).
+// Opens an existing file read-only, at its start, without waiting for a
+// writer. Only a regular file is read: a directory, a FIFO or a device (such as
+// /dev/zero, which never ends) is refused (5).
 void open_read(TextFile& file);
 // Creates the file, or truncates an existing one, for writing.
 void create(TextFile& file);
 // Opens an existing file for writing at its end, never creating it (2 when it
 // is missing). A disk file whose last 128 bytes hold a 0x1A is first cut just
-// before the first of them. The file stays locked for this process until close.
+// before the first of them, under the file's lock (5 when the bounded wait for
+// it runs out). Only a regular file or a character device is taken: a FIFO, a
+// socket or a block device is refused (5). A device is never locked: its lock
+// would be shared by every process of the machine.
 void append(TextFile& file);
 // Writes out what is buffered, then closes; 103 when the handle is not open.
-// A write that the host stops part-way (101) is taken back from a disk file,
-// so that the file keeps none of that text.
+// A regular file is locked while its text is written. A write that the host
+// stops part-way (101) is taken back from a disk file, so that the file keeps
+// none of that text.
 void close(TextFile& file);
+// Closes two files open for writing as one: both are locked (once when they
+// are one file), the first's text is written, then the second's. When the
+// second's cannot be written, the first's is taken back while its lock is
+// still held, so that either both files get their text or neither does.
+void close_pair(TextFile& first, TextFile& second);
+
+// True when both handles were opened on one file (device and inode).
+bool same_file(const TextFile& a, const TextFile& b);
+// True when `name`, matched regardless of case, is the file the handle was
+// opened on, under whatever name or link.
+bool is_file_named(const TextFile& file, std::string_view name);
 
 // Writers: `width` pads with leading spaces up to that many characters.
 void write_str(TextFile& file, std::string_view text, int width = 0);
@@ -102,12 +131,21 @@ void write_bytes(TextFile& file, std::string_view bytes);
 
 // Creates the file for writing only when no entry of its name exists, holding
 // `first_text` from the moment the name appears, so that a run appending at
-// the same moment never sees it without that text. Locked like append.
+// the same moment never sees it without that text. The text is written to a
+// file without a name that is then linked to its own, so that a run killed at
+// any moment leaves no temporary file; only a file system that refuses that
+// gets a temporary name. A name that is a symbolic link to nothing yet gets
+// the file at the link's end.
 CreateOutcome create_new(TextFile& file, std::string_view first_text);
 
 // The screen: standard output, opened for writing by open_screen at start-up.
+// Its text is passed on at each guarded check (flush_screen), so that each
+// line reaches standard output in one write. A non-blocking standard output
+// that is full is waited for, at most screen_wait_seconds for each write.
+inline constexpr int screen_wait_seconds = 30;
 TextFile& screen();
 void open_screen();
+void flush_screen();
 void close_screen();
 // Writes straight to standard output, past any status, for the error report.
 void write_screen_directly(std::string_view text);

@@ -678,6 +678,33 @@ TEST(TeamOutput, LongCrLfOutputIsAccepted) {
   expect_clean(outcome);
 }
 
+// A team output that is the judge's answer file itself (standard input
+// redirected from the .ans, or one path given twice) is the answer, not the
+// reference standing in for an absent output.
+TEST(TeamOutput, TheJudgesAnswerFileItselfIsAccepted) {
+  Workspace work;
+  const std::string answer = work.file("judge.ans", "17\r\n");
+  ASSERT_EQ(link(answer.c_str(), work.team_output().c_str()), 0);
+  const std::string bridge = program_path("judge-bridge");
+  const std::string in = test_input("vilmak");
+  for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"raw"}}) {
+    SCOPED_TRACE(flags.empty() ? "converted" : "raw");
+    std::vector<std::string> kattis_words = {bridge, "kattis", "vilmak", in, answer, work.feedback()};
+    std::vector<std::string> cms_words = {bridge, "cms", "vilmak", in, answer, answer};
+    kattis_words.insert(kattis_words.end(), flags.begin(), flags.end());
+    cms_words.insert(cms_words.end(), flags.begin(), flags.end());
+    const BridgeOutcome kattis = run_bridge(work, kattis_words);
+    EXPECT_EQ(kattis.status, 42);
+    EXPECT_EQ(kattis.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
+    expect_clean(kattis);
+    const BridgeOutcome cms = run_bridge(work, cms_words);
+    EXPECT_EQ(cms.status, 0);
+    EXPECT_EQ(cms.out, "1.0\n");
+    EXPECT_EQ(cms.err, "OK!\n");
+    expect_clean(cms);
+  }
+}
+
 TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {
   Workspace work;
   // The checker sees the first line's value beyond the last column only when the

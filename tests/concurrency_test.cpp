@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "file_lock.h"
 #include "harness.h"
 
 // Runs of the four programs at the same time in one directory: each result
-// file is locked from its opening to its close, and a new one appears with its
-// header already in it, so every run's line lands once and whole, and the
-// score sheet has one header, that of the run that created it.
+// file is locked while it is opened and while a run's line is written, and a
+// new one appears with its header already in it, so every run's line lands
+// once and whole, and the score sheet has one header, that of the run that
+// created it. A lock is never held during a check, and a wait for one is
+// bounded.
 
 namespace {
 
@@ -95,9 +99,21 @@ void start(CheckerRun& run, const std::string& directory, const std::string& scr
   run.pid = child;
 }
 
-int finish(const CheckerRun& run) {
+// The run's exit status; a run still going after `bound` is killed (-1).
+int finish(const CheckerRun& run, std::chrono::seconds bound = std::chrono::seconds(run_bound_seconds)) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   int status = 0;
-  while (waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t ended = waitpid(run.pid, &status, WNOHANG);
+    if (ended == run.pid) break;
+    if (ended < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(run.pid, SIGKILL);
+      waitpid(run.pid, &status, 0);
+      ADD_FAILURE() << run.program << " outlived its bound of " << bound.count() << " s";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -332,6 +348,139 @@ TEST(Concurrency, RunWaitsForAResultFileHeldByAnother) {
     remove_directory(directory);
     remove_directory(scratch);
   }
+}
+
+// A lock held past the bound ends the run with run-time error 5, the files as
+// they were (the tally's cut at its end mark aside, when the sheet is the one
+// held). Both files are tried at once, so the test takes the bound once.
+TEST(Concurrency, LockHeldPastTheBoundEndsTheRunWithError5) {
+  const CheckerProgram& vilmak = checker_program("vilmak");
+  Files files = vilmak.correct;
+  files["PUNCTAJ.TXT"] = "10 1\r\n\x1A";
+  files["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n\x1A";
+  const std::vector<std::string> held_names = {"PUNCTAJ.TXT", "borderou.rez"};
+  std::vector<std::string> directories;
+  std::vector<int> holders;
+  std::vector<CheckerRun> runs(held_names.size());
+  const std::string scratch = make_temporary_directory();
+  const auto start_time = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < held_names.size(); ++i) {
+    directories.push_back(make_temporary_directory());
+    write_files(directories[i], files);
+    holders.push_back(open((directories[i] + "/" + held_names[i]).c_str(), O_RDONLY));
+    ASSERT_GE(holders[i], 0);
+    ASSERT_EQ(flock(holders[i], LOCK_EX), 0);
+    runs[i].program = "vilmak";
+    runs[i].test = 3;
+    start(runs[i], directories[i], scratch, nullptr, static_cast<int>(i));
+  }
+  for (std::size_t i = 0; i < held_names.size(); ++i) {
+    SCOPED_TRACE(held_names[i]);
+    EXPECT_EQ(finish(runs[i], std::chrono::seconds(lock_wait_seconds + 15)), 5);
+    EXPECT_EQ(visible(mask_error_location(read_whole(runs[i].screen_path))), visible(error_report(5)));
+    Files expected = files;
+    if (held_names[i] == "borderou.rez") expected["PUNCTAJ.TXT"] = "10 1\r\n";
+    EXPECT_EQ(read_files(directories[i]), expected);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start_time;
+  EXPECT_GE(waited, std::chrono::seconds(lock_wait_seconds - 1)) << "the runs gave up before the bound";
+  for (std::size_t i = 0; i < held_names.size(); ++i) {
+    close(holders[i]);
+    remove_directory(directories[i]);
+  }
+  remove_directory(scratch);
+}
+
+// The descriptor of `run` that is open on `name` of the run's directory, as
+// /proc shows it; false until there is one.
+bool has_open(pid_t pid, const std::string& name) {
+  for (int descriptor = 3; descriptor < 16; ++descriptor) {
+    char target[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(descriptor);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    const std::string path(target, static_cast<std::size_t>(length));
+    if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+      return true;
+  }
+  return false;
+}
+
+// A run checking a huge output holds no lock: stopped in the middle of its
+// check, it leaves both result files free, and another run grades in the
+// same directory meanwhile.
+TEST(Concurrency, RunCheckingAHugeOutputHoldsUpNoOtherRun) {
+  if (access("/proc/self/fd", R_OK) != 0) GTEST_SKIP() << "no /proc to see when the run is checking";
+  const CheckerProgram& olmo = checker_program("olmo");
+  Files files = with(olmo.correct, {{"Vilmak.ok", "17\r\n"}});
+  files["PUNCTAJ.TXT"] = "10 1\r\n";
+  files["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n";
+  const std::string directory = make_temporary_directory();
+  const std::string scratch = make_temporary_directory();
+  write_files(directory, files);
+  // Blank bytes without end, taking no room: a file with a hole.
+  const int huge = open((directory + "/vilmak.out").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(huge, 0);
+  bool sized = false;
+  for (off_t size = off_t{1} << 40; !sized && size >= (off_t{1} << 32); size >>= 2) sized = ftruncate(huge, size) == 0;
+  close(huge);
+  ASSERT_TRUE(sized) << "no file with a hole of 4 GiB or more here";
+
+  CheckerRun checking;
+  checking.program = "vilmak";
+  checking.test = 2;
+  start(checking, directory, scratch, nullptr, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!has_open(checking.pid, "vilmak.out") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(kill(checking.pid, SIGSTOP), 0);
+  EXPECT_TRUE(has_open(checking.pid, "vilmak.out")) << "the run never reached its check";
+
+  for (const char* name : {"PUNCTAJ.TXT", "borderou.rez"}) {
+    const int probe = open((directory + "/" + name).c_str(), O_RDONLY);
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << name << " is held during the check";
+    close(probe);
+  }
+  CheckerRun other;
+  other.program = "olmo";
+  other.test = 3;
+  start(other, directory, scratch, nullptr, 1);
+  EXPECT_EQ(finish(other, std::chrono::seconds(10)), 0);
+  EXPECT_EQ(visible(read_whole(other.screen_path)), visible(verdict_line(3, "OK!", 10)));
+
+  kill(checking.pid, SIGKILL);
+  kill(checking.pid, SIGCONT);
+  finish(checking, std::chrono::seconds(10));
+  unlink((directory + "/vilmak.out").c_str());
+  EXPECT_EQ(read_files(directory), with(files, {{"PUNCTAJ.TXT", "10 1\r\n10 3\r\n"},
+                                {"borderou.rez", files["borderou.rez"] + verdict_line(3, "OK!", 10)}}));
+  remove_directory(directory);
+  remove_directory(scratch);
+}
+
+// A device is never locked: its lock is shared by every process of the
+// machine, so a run sending its results to /dev/null must not wait for one
+// held elsewhere.
+TEST(Concurrency, NoRunWaitsForALockOnADevice) {
+  const int holder = open("/dev/null", O_RDONLY);
+  ASSERT_GE(holder, 0);
+  if (flock(holder, LOCK_EX | LOCK_NB) != 0) GTEST_SKIP() << "another process holds the lock of /dev/null";
+  const CheckerProgram& vilmak = checker_program("vilmak");
+  const std::string directory = make_temporary_directory();
+  const std::string scratch = make_temporary_directory();
+  write_files(directory, vilmak.correct);
+  ASSERT_EQ(symlink("/dev/null", (directory + "/borderou.rez").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (directory + "/PUNCTAJ.TXT").c_str()), 0);
+  CheckerRun run;
+  run.program = "vilmak";
+  run.test = 3;
+  start(run, directory, scratch, nullptr, 0);
+  EXPECT_EQ(finish(run, std::chrono::seconds(10)), 0);
+  close(holder);
+  EXPECT_EQ(visible(read_whole(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
+  remove_directory(directory);
+  remove_directory(scratch);
 }
 
 }  // namespace

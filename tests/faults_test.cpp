@@ -1,10 +1,9 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +13,12 @@
 #include <vector>
 
 #include "harness.h"
+#include "other_user.h"
 
 // Host faults end to end: closed standard descriptors, a screen whose reader
-// went away, descriptor and file-size limits, devices, directories and links
-// in place of files, and files the user may not read or write. Each case
+// went away or that is full for a moment, descriptor and file-size limits,
+// FIFOs, devices, directories and links in place of files, second names for
+// one file, and files and directories the user may not read or write. Each case
 // starts from result files holding earlier lines, which must never be lost,
 // changed or half-extended.
 
@@ -62,6 +63,72 @@ void link_to(const std::string& directory, const std::string& name, const std::s
 
 void make_directory(const std::string& directory, const std::string& name) {
   if (mkdir((directory + "/" + name).c_str(), 0755) != 0) FAIL() << "mkdir " << name;
+}
+
+void make_fifo(const std::string& directory, const std::string& name) {
+  if (mkfifo((directory + "/" + name).c_str(), 0666) != 0) FAIL() << "mkfifo " << name;
+}
+
+// Makes `name`, one of the case's files, a second name of `existing`, whose
+// bytes it holds already.
+void hard_link(const std::string& directory, const std::string& name, const std::string& existing) {
+  const std::string path = directory + "/" + name;
+  if (unlink(path.c_str()) != 0 || link((directory + "/" + existing).c_str(), path.c_str()) != 0) {
+    FAIL() << "link " << name;
+  }
+}
+
+// Standard output becomes a packet socket read by a helper, so that each write
+// of the checker arrives whole and alone; the helper shows it between brackets
+// on the harness's pipe.
+void bracket_each_write() {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) _exit(125);
+  const pid_t helper = fork();
+  if (helper < 0) _exit(125);
+  if (helper == 0) {
+    close(pair[1]);
+    char packet[65536];
+    ssize_t got = 0;
+    while ((got = recv(pair[0], packet, sizeof packet, 0)) > 0) {
+      std::string shown = "[";
+      shown.append(packet, static_cast<std::size_t>(got));
+      shown += ']';
+      if (write(STDOUT_FILENO, shown.data(), shown.size()) < 0) _exit(1);
+    }
+    _exit(0);
+  }
+  close(pair[0]);
+  dup2(pair[1], STDOUT_FILENO);
+  close(pair[1]);
+}
+
+// Standard output a non-blocking pipe, full when the checker starts; a helper
+// starts reading it a moment later and passes on all but the filler.
+void full_non_blocking_screen() {
+  int ends[2];
+  if (pipe(ends) != 0 || fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) _exit(125);
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  ssize_t put = 0;
+  while ((put = write(ends[1], filler.data(), filler.size())) > 0) filled += static_cast<std::size_t>(put);
+  const pid_t helper = fork();
+  if (helper < 0) _exit(125);
+  if (helper == 0) {
+    close(ends[1]);
+    usleep(300'000);
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = read(ends[0], chunk, sizeof chunk)) > 0) {
+      const std::size_t skipped = std::min(filled, static_cast<std::size_t>(got));
+      filled -= skipped;
+      if (write(STDOUT_FILENO, chunk + skipped, static_cast<std::size_t>(got) - skipped) < 0) _exit(1);
+    }
+    _exit(0);
+  }
+  close(ends[0]);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardDescriptors, FaultTest,
@@ -226,15 +293,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  3,
                                  {},
                                  [](const std::string& d) { link_to(d, "Vilmak.ok", "vilmak.out/Vilmak.ok"); }},
-                    // The name is taken, so no file is made behind the link's back.
+                    // A link to a file not there yet: the file is made at the
+                    // link's end, header first, as a harness sharing one sheet expects.
                     EndToEndCase{"sheet_link_to_nothing",
                                  "vilmak",
                                  test_3,
                                  with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 error_report(2),
-                                 2,
-                                 {},
+                                 ok_line,
+                                 0,
+                                 {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)},
+                                  {"gone.rez", vilmak.header + ok_line}},
                                  [](const std::string& d) { link_to(d, "borderou.rez", "gone.rez"); }},
+                    EndToEndCase{"tally_link_through_a_link_to_nothing",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                                 ok_line,
+                                 0,
+                                 {{"borderou.rez", earlier_sheet + ok_line}, {"gone.txt", tally_line(3, 10)}},
+                                 [](const std::string& d) {
+                                   link_to(d, "PUNCTAJ.TXT", "next.lnk");
+                                   link_to(d, "next.lnk", "gone.txt");
+                                 }},
                     EndToEndCase{
                         "sheet_linked_to_a_file",
                         "vilmak",
@@ -246,8 +326,230 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const std::string& d) { link_to(d, "borderou.rez", "real.rez"); }}),
     CaseName());
 
+// Only regular files are read: a FIFO without a writer, or a device that never
+// ends, would hold up the run (and, through it, every run of the directory).
+// Such an output is absent; such a reference or input file is an error of the
+// test data (5). A result file that would swallow the lines is refused (5)
+// before anything is written; a character device such as /dev/null is a
+// valid place for them.
+const std::string absence_line = verdict_line(3, "Fisier de iesire absent", 0);
+const Files absent_graded = {{"borderou.rez", earlier_sheet + absence_line},
+                             {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}};
+const CheckerProgram& tavik = checker_program("tavik");
+const CheckerProgram& zarpa = checker_program("zarpa");
+
+INSTANTIATE_TEST_SUITE_P(
+    NotRegularFiles, FaultTest,
+    testing::Values(EndToEndCase{"output_fifo_without_writer",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "vilmak.out"), earlier),
+                                 absence_line,
+                                 0,
+                                 absent_graded,
+                                 [](const std::string& d) { make_fifo(d, "vilmak.out"); }},
+                    EndToEndCase{"output_linked_to_dev_zero",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "vilmak.out"), earlier),
+                                 absence_line,
+                                 0,
+                                 absent_graded,
+                                 [](const std::string& d) { link_to(d, "vilmak.out", "/dev/zero"); }},
+                    EndToEndCase{"output_linked_to_dev_stdin",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "vilmak.out"), earlier),
+                                 absence_line,
+                                 0,
+                                 absent_graded,
+                                 [](const std::string& d) { link_to(d, "vilmak.out", "/dev/stdin"); }},
+                    EndToEndCase{"reference_fifo_without_writer",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { make_fifo(d, "Vilmak.ok"); }},
+                    EndToEndCase{"reference_linked_to_dev_zero",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { link_to(d, "Vilmak.ok", "/dev/zero"); }},
+                    EndToEndCase{"tavik_input_fifo_without_writer",
+                                 "tavik",
+                                 {"tavik.out", "3"},
+                                 with(without(tavik.correct, "Tavik.in"), earlier),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { make_fifo(d, "Tavik.in"); }},
+                    EndToEndCase{"zarpa_input_linked_to_dev_zero",
+                                 "zarpa",
+                                 {"zarpa.out", "3"},
+                                 with(without(zarpa.correct, "Zarpa.in"), earlier),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { link_to(d, "Zarpa.in", "/dev/zero"); }},
+                    EndToEndCase{"sheet_fifo",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { make_fifo(d, "borderou.rez"); }},
+                    EndToEndCase{"tally_fifo_with_other_capitals",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                                 error_report(5),
+                                 5,
+                                 {},
+                                 [](const std::string& d) { make_fifo(d, "Punctaj.txt"); }},
+                    EndToEndCase{"both_result_files_on_dev_null",
+                                 "vilmak",
+                                 test_3,
+                                 vilmak.correct,
+                                 ok_line,
+                                 0,
+                                 {},
+                                 [](const std::string& d) {
+                                   link_to(d, "borderou.rez", "/dev/null");
+                                   link_to(d, "PUNCTAJ.TXT", "/dev/null");
+                                 }}),
+    CaseName());
+
+// Second names. An output that is the reference or the input file itself is
+// no answer, whatever the link; a link to any other file is followed, as
+// harnesses keep outputs elsewhere. Two names for one result file are one
+// file: the run does not wait on itself, and both lines reach it.
+const std::string both_lines = earlier_tally + tally_line(3, 10) + ok_line;
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondNames, FaultTest,
+    testing::Values(EndToEndCase{"output_hard_link_of_reference",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, earlier),
+                                 absence_line,
+                                 0,
+                                 absent_graded,
+                                 [](const std::string& d) { hard_link(d, "vilmak.out", "Vilmak.ok"); }},
+                    EndToEndCase{"output_linked_to_reference_with_other_capitals",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "vilmak.out"), earlier),
+                                 absence_line,
+                                 0,
+                                 absent_graded,
+                                 [](const std::string& d) { link_to(d, "Vilmak.out", "Vilmak.ok"); }},
+                    EndToEndCase{"output_linked_to_the_reference_descriptor",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "vilmak.out"), earlier),
+                                 absence_line,
+                                 0,
+                                 absent_graded,
+                                 [](const std::string& d) { link_to(d, "vilmak.out", "/proc/self/fd/3"); }},
+                    EndToEndCase{"tavik_output_hard_link_of_input",
+                                 "tavik",
+                                 {"tavik.out", "3"},
+                                 with(tavik.correct, with(earlier, {{"tavik.out", "5 3 4\r\n"}})),
+                                 verdict_line(3, "Fisier de iesire absent:", 0),
+                                 0,
+                                 {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent:", 0)},
+                                  {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
+                                 [](const std::string& d) { hard_link(d, "tavik.out", "Tavik.in"); }},
+                    EndToEndCase{"zarpa_output_linked_to_input",
+                                 "zarpa",
+                                 {"zarpa.out", "3"},
+                                 with(without(zarpa.correct, "zarpa.out"), earlier),
+                                 absence_line,
+                                 0,
+                                 absent_graded,
+                                 [](const std::string& d) { link_to(d, "zarpa.out", "ZARPA.IN"); }},
+                    EndToEndCase{"output_linked_to_another_file",
+                                 "vilmak",
+                                 test_3,
+                                 with(without(vilmak.correct, "vilmak.out"), with(earlier, {{"answer.txt", "17\r\n"}})),
+                                 ok_line,
+                                 0,
+                                 appended,
+                                 [](const std::string& d) { link_to(d, "vilmak.out", "answer.txt"); }},
+                    EndToEndCase{"sheet_hard_link_of_tally",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct,
+                                      {{"PUNCTAJ.TXT", earlier_tally}, {"borderou.rez", earlier_tally}}),
+                                 ok_line,
+                                 0,
+                                 {{"PUNCTAJ.TXT", both_lines}, {"borderou.rez", both_lines}},
+                                 [](const std::string& d) { hard_link(d, "borderou.rez", "PUNCTAJ.TXT"); }},
+                    EndToEndCase{"sheet_linked_to_tally",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                                 ok_line,
+                                 0,
+                                 {{"PUNCTAJ.TXT", both_lines}},
+                                 [](const std::string& d) { link_to(d, "borderou.rez", "PUNCTAJ.TXT"); }}),
+    CaseName());
+
+// Each screen line reaches standard output whole, in one write at the check
+// that ends it (tavik's two lines of compared values go with its verdict), so
+// checkers sharing one output stream never interleave inside a line. A full
+// non-blocking pipe is waited for, not taken for a reader that went away.
+const std::string test_0_line = verdict_line(0, "OK!", 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenWrites, FaultTest,
+    testing::Values(EndToEndCase{"one_write_per_line",
+                                 "vilmak",
+                                 {"vilmak.out"},
+                                 vilmak.correct,
+                                 "[nr test\r\n][" + test_0_line + "]",
+                                 0,
+                                 {{"borderou.rez", vilmak.header + test_0_line}, {"PUNCTAJ.TXT", tally_line(0, 10)}},
+                                 {},
+                                 bracket_each_write},
+                    EndToEndCase{"tavik_compared_values_with_the_verdict",
+                                 "tavik",
+                                 {"tavik.out", "3"},
+                                 tavik.correct,
+                                 "[" + tavik.diagnostics + ok_line + "]",
+                                 0,
+                                 {{"borderou.rez", tavik.header + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}},
+                                 {},
+                                 bracket_each_write},
+                    EndToEndCase{"report_after_the_notice",
+                                 "vilmak",
+                                 {"vilmak.out"},
+                                 without(vilmak.correct, "Vilmak.ok"),
+                                 "[nr test\r\n][" + error_report(2) + "]",
+                                 2,
+                                 {},
+                                 {},
+                                 bracket_each_write},
+                    EndToEndCase{"full_non_blocking_pipe",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, earlier),
+                                 ok_line,
+                                 0,
+                                 appended,
+                                 {},
+                                 full_non_blocking_screen}),
+    CaseName());
+
 // A write that the file-size limit cuts short: the run ends with 101 and the
-// file keeps none of the line. The tally is written out before the sheet.
+// file keeps none of the line. The tally is written out before the sheet, and
+// taken back when the sheet's line cannot follow: both lines or neither.
 INSTANTIATE_TEST_SUITE_P(
     FileSizeLimit, FaultTest,
     testing::Values(EndToEndCase{"tally_line_cut_short",
@@ -277,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                        {"PUNCTAJ.TXT", earlier_tally}}),
                                  ok_line + error_report(101),
                                  101,
-                                 {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}},
+                                 {},
                                  {},
                                  [] { limit_file_size(310); }},
                     EndToEndCase{"new_sheet_header_cut_short",
@@ -365,33 +667,8 @@ TEST(TooManyOpenFiles, ThreeDescriptorsGiveErrorFourInEveryProgram) {
   }
 }
 
-// Permission bits, as a user they apply to: as root the checker runs as the
-// user nobody, in a directory made open to it.
-constexpr uid_t nobody = 65534;
-
-void become_user_the_bits_apply_to() {
-  if (geteuid() != 0) return;
-  if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
-}
-
-// True when a file that allows reading only refuses to be opened for writing
-// by the checker's user.
-bool permission_bits_apply() {
-  const std::string directory = make_temporary_directory();
-  chmod(directory.c_str(), 0777);
-  write_files(directory, {{"probe", ""}});
-  chmod((directory + "/probe").c_str(), 0444);
-  const pid_t child = fork();
-  if (child == 0) {
-    become_user_the_bits_apply_to();
-    if (chdir(directory.c_str()) != 0) _exit(2);
-    _exit(open("probe", O_RDWR) < 0 && errno == EACCES ? 0 : 1);
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
-  remove_directory(directory);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// Permission bits, as a user they bind (other_user.h): as root the checker
+// runs as the user nobody, from a copy of the programs that user can reach.
 
 // Sets the modes of the case's files, then that of the directory itself.
 Arrange modes(std::vector<std::pair<std::string, mode_t>> files, mode_t directory_mode) {
@@ -404,8 +681,9 @@ Arrange modes(std::vector<std::pair<std::string, mode_t>> files, mode_t director
 class PermissionTest : public testing::TestWithParam<EndToEndCase> {};
 
 TEST_P(PermissionTest, KeepsEarlierLines) {
-  if (!permission_bits_apply()) GTEST_SKIP() << "permission bits do not bind the checker's user here";
-  expect_run(GetParam());
+  const std::string& unusable_because = bound_user().unusable_because();
+  if (!unusable_because.empty()) GTEST_SKIP() << unusable_because;
+  expect_run_as_bound_user(GetParam());
 }
 
 const Files all_files = with(vilmak.correct, earlier);
@@ -421,8 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
                      error_report(5),
                      5,
                      {},
-                     modes({{"borderou.rez", 0222}, {"PUNCTAJ.TXT", 0666}}, 0777),
-                     become_user_the_bits_apply_to},
+                     modes({{"borderou.rez", 0222}, {"PUNCTAJ.TXT", 0666}}, 0777)},
         EndToEndCase{"sheet_readable_not_writable",
                      "vilmak",
                      test_3,
@@ -430,8 +707,7 @@ INSTANTIATE_TEST_SUITE_P(
                      error_report(5),
                      5,
                      {},
-                     modes({{"borderou.rez", 0444}, {"PUNCTAJ.TXT", 0666}}, 0777),
-                     become_user_the_bits_apply_to},
+                     modes({{"borderou.rez", 0444}, {"PUNCTAJ.TXT", 0666}}, 0777)},
         EndToEndCase{"tally_writable_not_readable",
                      "vilmak",
                      test_3,
@@ -439,8 +715,7 @@ INSTANTIATE_TEST_SUITE_P(
                      error_report(5),
                      5,
                      {},
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0222}}, 0777),
-                     become_user_the_bits_apply_to},
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0222}}, 0777)},
         EndToEndCase{"tally_readable_not_writable",
                      "vilmak",
                      test_3,
@@ -448,8 +723,7 @@ INSTANTIATE_TEST_SUITE_P(
                      error_report(5),
                      5,
                      {},
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0444}}, 0777),
-                     become_user_the_bits_apply_to},
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0444}}, 0777)},
         EndToEndCase{"reference_unreadable",
                      "vilmak",
                      test_3,
@@ -457,8 +731,7 @@ INSTANTIATE_TEST_SUITE_P(
                      error_report(5),
                      5,
                      {},
-                     modes({{"Vilmak.ok", 0200}}, 0777),
-                     become_user_the_bits_apply_to},
+                     modes({{"Vilmak.ok", 0200}}, 0777)},
         EndToEndCase{"output_unreadable",
                      "vilmak",
                      test_3,
@@ -467,8 +740,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
                       {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
-                     modes({{"vilmak.out", 0200}, {"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0777),
-                     become_user_the_bits_apply_to},
+                     modes({{"vilmak.out", 0200}, {"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0777)},
         EndToEndCase{"no_result_files_in_a_closed_directory",
                      "vilmak",
                      test_3,
@@ -476,8 +748,7 @@ INSTANTIATE_TEST_SUITE_P(
                      error_report(5),
                      5,
                      {},
-                     modes({}, 0555),
-                     become_user_the_bits_apply_to},
+                     modes({}, 0555)},
         EndToEndCase{"no_sheet_in_a_closed_directory",
                      "vilmak",
                      test_3,
@@ -485,11 +756,37 @@ INSTANTIATE_TEST_SUITE_P(
                      error_report(5),
                      5,
                      {},
-                     modes({{"PUNCTAJ.TXT", 0666}}, 0555),
-                     become_user_the_bits_apply_to},
+                     modes({{"PUNCTAJ.TXT", 0666}}, 0555)},
         // Existing result files need no room in the directory.
         EndToEndCase{"existing_result_files_in_a_closed_directory", "vilmak", test_3, all_files, ok_line, 0, appended,
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0555), become_user_the_bits_apply_to}),
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0555)},
+        // A directory that can be entered but not listed: exact names are
+        // found; a missing one may be there under other capitals, so the run
+        // ends instead of grading it absent or starting a second file.
+        EndToEndCase{"exact_names_in_an_unlistable_directory",
+                     "vilmak",
+                     test_3,
+                     all_files,
+                     ok_line,
+                     0,
+                     appended,
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0333)},
+        EndToEndCase{"output_with_other_capitals_in_an_unlistable_directory",
+                     "vilmak",
+                     test_3,
+                     with(without(all_files, "vilmak.out"), {{"VILMAK.OUT", "17\r\n"}}),
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0333)},
+        EndToEndCase{"result_files_with_other_capitals_in_an_unlistable_directory",
+                     "vilmak",
+                     test_3,
+                     with(vilmak.correct, {{"Borderou.REZ", earlier_sheet}, {"punctaj.txt", earlier_tally}}),
+                     error_report(5),
+                     5,
+                     {},
+                     modes({{"Borderou.REZ", 0666}, {"punctaj.txt", 0666}}, 0333)}),
     CaseName());
 
 }  // namespace

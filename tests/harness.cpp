@@ -9,18 +9,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
-std::string program_path(const std::string& program) { return std::string(CHECKER_BIN_DIR) + "/" + program; }
+std::string program_path(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  return std::string(CHECKER_BIN_DIR) + "/" + program;
+}
 
 std::string make_temporary_directory() {
   const char* base = std::getenv("TMPDIR");
@@ -37,20 +44,46 @@ void write_files(const std::string& directory, const Files& files) {
   }
 }
 
+namespace {
+
+bool read_into(const std::string& path, std::string& bytes) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  char chunk[65536];
+  ssize_t got = 0;
+  while ((got = read(descriptor, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(got));
+  close(descriptor);
+  return got == 0;
+}
+
+// A case may leave a file or the directory closed to its owner, as an
+// unprivileged user runs the tests: the owner lends itself the bits it needs
+// for a moment and gives them back.
+void with_owner_bits(const std::string& path, mode_t bits, const std::function<void()>& use) {
+  struct stat info{};
+  const bool lend = stat(path.c_str(), &info) == 0 && info.st_uid == geteuid() && (info.st_mode & bits) != bits;
+  if (lend) chmod(path.c_str(), (info.st_mode | bits) & 07777);
+  use();
+  if (lend) chmod(path.c_str(), info.st_mode & 07777);
+}
+
+}  // namespace
+
 Files read_files(const std::string& directory) {
   Files files;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return files;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string path = directory + "/" + entry->d_name;
-    struct stat info{};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[entry->d_name] = bytes.str();
-  }
-  closedir(listing);
+  with_owner_bits(directory, S_IRUSR | S_IXUSR, [&] {
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = readdir(listing)) {
+      const std::string path = directory + "/" + entry->d_name;
+      struct stat info{};
+      if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      std::string bytes;
+      with_owner_bits(path, S_IRUSR, [&] { read_into(path, bytes); });
+      files[entry->d_name] = bytes;
+    }
+    closedir(listing);
+  });
   return files;
 }
 
@@ -61,16 +94,33 @@ void remove_directory(const std::string& directory) {
 
 namespace {
 
-// Reads both pipes to their end without letting either fill up.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+long long now_milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Reads both pipes to their end without letting either fill up. When the
+// group outlives the bound it is killed, and the pipes are read to their end.
+bool drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t group) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = 2;
   char chunk[65536];
+  const long long deadline = now_milliseconds() + run_bound_seconds * 1000LL;
+  bool killed = false;
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    const long long left = deadline - now_milliseconds();
+    const int ready = poll(fds, 2, killed ? 5000 : static_cast<int>(std::max(left, 0LL)));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0) {
+      if (killed) break;
+      kill(-group, SIGKILL);
+      killed = true;
+      continue;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -84,6 +134,10 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
       --open_count;
     }
   }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  return killed;
 }
 
 }  // namespace
@@ -154,6 +208,7 @@ RunOutcome run_checker_prepared(const std::string& directory, const std::string&
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
     close_other_descriptors();
+    setpgid(0, 0);
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (prepare) prepare();
     execv(path.c_str(), argv.data());
@@ -161,9 +216,11 @@ RunOutcome run_checker_prepared(const std::string& directory, const std::string&
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  setpgid(child, child);  // whichever of the two runs first
   RunOutcome outcome;
-  drain(out_pipe[0], err_pipe[0], outcome.screen, outcome.errors);
+  outcome.timed_out = drain(out_pipe[0], err_pipe[0], outcome.screen, outcome.errors, child);
   int status = 0;
+  if (outcome.timed_out) kill(-child, SIGKILL);
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -193,6 +250,7 @@ Files without(Files files, const std::string& name) {
 }
 
 void expect_outcome(const RunOutcome& outcome, const std::string& screen, int status, const Files& after) {
+  EXPECT_FALSE(outcome.timed_out) << "the run outlived " << run_bound_seconds << " s";
   EXPECT_EQ(visible(mask_error_location(outcome.screen)), visible(screen));
   EXPECT_EQ(outcome.errors, "");
   EXPECT_EQ(outcome.status, status);
@@ -205,8 +263,9 @@ void expect_outcome(const RunOutcome& outcome, const EndToEndCase& c) {
   expect_outcome(outcome, c.screen, c.status, with(c.files, c.results));
 }
 
-void expect_run(const EndToEndCase& c) {
-  const std::string directory = make_temporary_directory();
+void expect_run(const EndToEndCase& c) { expect_run_in(make_temporary_directory(), c); }
+
+void expect_run_in(const std::string& directory, const EndToEndCase& c) {
   write_files(directory, c.files);
   if (c.arrange) c.arrange(directory);
   const RunOutcome outcome = run_checker_prepared(directory, c.program, c.arguments, c.in_child);

@@ -19,9 +19,14 @@ struct RunOutcome {
   std::string errors;  // standard error: the programs must write nothing there
   int status = -1;     // exit status, or 128 + signal number
   Files files;         // regular files of the directory after the run
+  bool timed_out = false;  // killed for outliving run_bound_seconds
 };
 
-// The path of a built program, such as "vilmak".
+// No run may outlive this: it is then killed, its helpers with it.
+inline constexpr int run_bound_seconds = 60;
+
+// The path of a built program, such as "vilmak"; a name holding a slash is
+// taken as the path of a copy.
 std::string program_path(const std::string& program);
 
 // Runs `program` with `arguments` (argument 1 onwards) in a new directory
@@ -55,7 +60,9 @@ struct CaseName {
 // Runs `program` in `directory` like run_checker_in, but calls `prepare` in the
 // child just before exec, once its standard descriptors are set up and every
 // other descriptor is closed: a case may then close or replace descriptors,
-// lower limits or drop privileges. `prepare` may end the child with _exit.
+// lower limits or drop privileges. `prepare` may end the child with _exit. The
+// child leads a process group of its own, which is killed when the run
+// outlives run_bound_seconds.
 using ChildSetup = std::function<void()>;
 RunOutcome run_checker_prepared(const std::string& directory, const std::string& program,
                                 const std::vector<std::string>& arguments, const ChildSetup& prepare);
@@ -99,6 +106,9 @@ void expect_outcome(const RunOutcome& outcome, const EndToEndCase& c);
 
 // Runs the case in a fresh directory and expects its outcome.
 void expect_run(const EndToEndCase& c);
+
+// The same in `directory`, made empty for the case, which is removed afterwards.
+void expect_run_in(const std::string& directory, const EndToEndCase& c);
 
 // The four programs with the names they use and one correct answer each, for
 // the end-to-end tables.

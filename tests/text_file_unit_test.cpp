@@ -240,8 +240,7 @@ TEST_F(TextFileTest, OpeningAnOpenHandleClosesItFirst) {
   EXPECT_EQ(io_result(), 0);
 }
 
-// append holds a lock until close; appending again on the same handle must
-// release it first or the run would wait on itself.
+// Appending again on the same handle closes it first, its text written out.
 TEST_F(TextFileTest, AppendingAgainOnTheSameHandleClosesFirst) {
   dir.put("sheet.rez", "");
   TextFile file;

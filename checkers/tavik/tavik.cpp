@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr std::string_view input_name = "Tavik.in";
+
 // Two lines for the screen only, never for the result files.
 void show_compared_values(int16_t candidate_length, int16_t expected_length, int16_t panels_given,
                           int16_t candidate_panels, int16_t minimal_panels) {
@@ -28,13 +30,14 @@ const CheckerConfig tavik_config = {
     .reference_name = "Tavik.ok",
     .output_name = "tavik.out",
     .absence_message = "Fisier de iesire absent:",
+    .input_name = input_name,
 };
 
 // Guarded, so that broken test data ends in a run-time error report instead
 // of a verdict against the contestant. The first number is not used.
 TavikInput read_tavik_input(TestRun& run) {
   TavikInput input;
-  guarded_open_read(run.input, "Tavik.in");
+  guarded_open_read(run.input, input_name);
   guarded_read_int16(run.input);
   input.replace_count = guarded_read_int16(run.input);
   input.panels_given = guarded_read_int16(run.input);

@@ -49,10 +49,11 @@ const CheckerConfig zarpa_config = {
     .reference_name = "Zarpa.ok",
     .output_name = "zarpa.out",
     .absence_message = "Fisier de iesire absent",
+    .input_name = "Zarpa.in",
 };
 
 void check_zarpa(TestRun& run) {
-  guarded_open_read(run.input, "Zarpa.in");
+  guarded_open_read(run.input, zarpa_config.input_name);
   const int16_t column_count = guarded_read_int16(run.input);
   const int16_t row_count = guarded_read_int16(run.input);
   guarded_skip_line(run.input);

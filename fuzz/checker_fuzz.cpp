@@ -6,7 +6,7 @@
 // their new lines included. Any difference traps.
 //
 // Input layout: sections separated by the four bytes "~~~" LF, in this order
-// (a missing section is empty):
+// (a missing section is empty, except the reference):
 //   choices    one byte each, counted from the digit 0 (so "0" is 0): the
 //              spelling of the reference, the output and the input file
 //              (0 as the checker names it, 1 in lower case, 2 in upper case,
@@ -15,7 +15,9 @@
 //              byte is 0
 //   arguments  the command line after the program's name, split at NUL bytes
 //   output, reference, input
-//              the files' bytes
+//              the files' bytes; with no reference section at all, the
+//              reference is the answer the output would be right against (the
+//              checker's answer_key), so that near-correct answers are common
 //   score sheet, tally
 //              the result files' bytes, for those that exist beforehand
 
@@ -69,7 +71,6 @@ std::vector<std::string_view> split_sections(std::string_view bytes) {
     bytes.remove_prefix(end + section_separator.size());
   }
   sections.push_back(bytes);
-  sections.resize(section_count);
   return sections;
 }
 
@@ -106,12 +107,14 @@ std::vector<std::string> split_arguments(std::string_view bytes) {
 }
 
 Case decode(const uint8_t* data, std::size_t size) {
-  const std::vector<std::string_view> sections =
-      split_sections(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size));
+  const bool reference_given = sections.size() > reference;
+  sections.resize(section_count);
+  const std::string key = reference_given ? std::string(sections[reference]) : checker_model.answer_key(sections[output]);
   const std::string_view picks = sections[choices];
   const model::CheckerNames& names = checker_model.names;
   Case test;
-  add_test_file(test.directory, names.reference, choice(picks, 0, 4), sections[reference]);
+  add_test_file(test.directory, names.reference, choice(picks, 0, 4), key);
   add_test_file(test.directory, names.output, choice(picks, 1, 4), sections[output]);
   add_test_file(test.directory, names.input, choice(picks, 2, 4), sections[input]);
   for (const std::string& name : score_sheet_names[choice(picks, 3, 6)]) {

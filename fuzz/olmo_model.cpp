@@ -35,6 +35,13 @@ int lower_x_and_o(std::string& line) {
   return count;
 }
 
+// Right apart from the case of its X and O, which cost a point each.
+std::string answer_key(std::string_view output) {
+  std::string key(output);
+  lower_x_and_o(key);
+  return key;
+}
+
 Ending run_olmo(ModelRun& run) {
   if (const auto end = start_run(run, names)) return *end;
   if (const auto end = open_output(run, names)) return *end;
@@ -54,4 +61,4 @@ Ending run_olmo(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_olmo, drive_olmo};
+const CheckerModel checker_model = {model::names, model::run_olmo, model::answer_key, drive_olmo};

@@ -108,10 +108,19 @@ inline Outcome finish(ModelRun& run, Ending ending) {
 
 }  // namespace model
 
-// Each target's checker: its constants, its model and the program it drives.
+namespace model {
+
+// The reference an output is a right answer against, byte for byte.
+inline std::string same_bytes(std::string_view output) { return std::string(output); }
+
+}  // namespace model
+
+// Each target's checker: its constants, its model, the reference an output is
+// right against, and the program it drives.
 struct CheckerModel {
   model::CheckerNames names;
   model::Ending (*run)(model::ModelRun& run);
+  std::string (*answer_key)(std::string_view output);
   void (*drive)(int argc, char** argv);
 };
 

@@ -72,4 +72,4 @@ Ending run_tavik(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_tavik, drive_tavik};
+const CheckerModel checker_model = {model::names, model::run_tavik, model::same_bytes, drive_tavik};

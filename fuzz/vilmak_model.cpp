@@ -29,4 +29,4 @@ Ending run_vilmak(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_vilmak, drive_vilmak};
+const CheckerModel checker_model = {model::names, model::run_vilmak, model::same_bytes, drive_vilmak};

@@ -85,4 +85,4 @@ Ending run_zarpa(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_zarpa, drive_zarpa};
+const CheckerModel checker_model = {model::names, model::run_zarpa, model::same_bytes, drive_zarpa};

@@ -22,8 +22,8 @@
 //              the result files' bytes, for those that exist beforehand
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +45,11 @@ using model::Directory;
 constexpr std::string_view section_separator = "~~~\n";
 
 enum Section { choices, arguments, output, reference, input, score_sheet, tally, section_count };
+
+// The bytes of the choices section, in order.
+enum Choice { reference_spelling, output_spelling, input_spelling, score_sheet_state, tally_state };
+constexpr unsigned spelling_count = 4;  // as named, lower case, upper case, absent
+constexpr unsigned absent = 3;
 
 // A result file beforehand: none, its own spelling, other capitals, or two
 // entries (the exact spelling wins, otherwise the first in byte order).
@@ -74,9 +79,9 @@ std::vector<std::string_view> split_sections(std::string_view bytes) {
   return sections;
 }
 
-unsigned choice(std::string_view choices, std::size_t index, unsigned count) {
-  if (index >= choices.size()) return 0;
-  return static_cast<unsigned char>(choices[index] - '0') % count;
+unsigned choice(std::string_view picks, Choice which, std::size_t count) {
+  if (which >= picks.size()) return 0;
+  return static_cast<unsigned char>(picks[which] - '0') % count;
 }
 
 std::string with_case(std::string_view name, bool upper) {
@@ -89,7 +94,7 @@ std::string with_case(std::string_view name, bool upper) {
 }
 
 void add_test_file(Directory& directory, std::string_view name, unsigned spelling, std::string_view bytes) {
-  if (name.empty() || spelling == 3) return;
+  if (name.empty() || spelling == absent) return;
   const std::string spelled = spelling == 0 ? std::string(name) : with_case(name, spelling == 2);
   directory[spelled] = std::string(bytes);
 }
@@ -114,13 +119,15 @@ Case decode(const uint8_t* data, std::size_t size) {
   const std::string_view picks = sections[choices];
   const model::CheckerNames& names = checker_model.names;
   Case test;
-  add_test_file(test.directory, names.reference, choice(picks, 0, 4), key);
-  add_test_file(test.directory, names.output, choice(picks, 1, 4), sections[output]);
-  add_test_file(test.directory, names.input, choice(picks, 2, 4), sections[input]);
-  for (const std::string& name : score_sheet_names[choice(picks, 3, 6)]) {
+  add_test_file(test.directory, names.reference, choice(picks, reference_spelling, spelling_count), key);
+  add_test_file(test.directory, names.output, choice(picks, output_spelling, spelling_count), sections[output]);
+  add_test_file(test.directory, names.input, choice(picks, input_spelling, spelling_count), sections[input]);
+  for (const std::string& name : score_sheet_names[choice(picks, score_sheet_state, score_sheet_names.size())]) {
     test.directory[name] = std::string(sections[score_sheet]);
   }
-  for (const std::string& name : tally_names[choice(picks, 4, 6)]) test.directory[name] = std::string(sections[tally]);
+  for (const std::string& name : tally_names[choice(picks, tally_state, tally_names.size())]) {
+    test.directory[name] = std::string(sections[tally]);
+  }
   test.arguments = split_arguments(sections[arguments]);
   return test;
 }

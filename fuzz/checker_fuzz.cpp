@@ -1,171 +1,273 @@
-// Grades arbitrary bytes as the contestant's output of one checker, against a
-// small fixed test, over and over in one process. Built once per checker with
-// FUZZ_CHECKER_<name> defined. Every run must end in a verdict (status 0, one
-// well-formed line in each result file) or in the run-time error report for a
-// malformed number (status 106, nothing in the result files).
+// Runs one checker on a whole test directory chosen by the input, over and
+// over in one process, and compares what it did with the checker's model
+// (<name>_model.cpp): the exit status, every byte of the screen (the verdict
+// line, "nr test", tavik's two lines, or the run-time error report with its
+// code) and every file of the directory afterwards, the result files with
+// their new lines included. Any difference traps.
+//
+// Input layout: sections separated by the four bytes "~~~" LF, in this order
+// (a missing section is empty, except the reference):
+//   choices    one byte each, counted from the digit 0 (so "0" is 0): the
+//              spelling of the reference, the output and the input file
+//              (0 as the checker names it, 1 in lower case, 2 in upper case,
+//              3 absent), then the state of the score sheet and of the tally
+//              beforehand (score_sheet_names and tally_names below); a missing
+//              byte is 0
+//   arguments  the command line after the program's name, split at NUL bytes
+//   output, reference, input
+//              the files' bytes; with no reference section at all, the
+//              reference is the answer the output would be right against (the
+//              checker's answer_key), so that near-correct answers are common
+//   score sheet, tally
+//              the result files' bytes, for those that exist beforehand
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "checker_drivers.h"
 #include "fuzz_support.h"
-#include "io_status.h"
-#include "process_exit.h"
-#include "test_run.h"
-
-
-#if defined(FUZZ_CHECKER_tavik)
-#include "tavik.h"
-#define CHECKER_CONFIG tavik_config
-#elif defined(FUZZ_CHECKER_zarpa)
-#include "zarpa.h"
-#define CHECKER_CONFIG zarpa_config
-#define CHECKER_CHECK check_zarpa
-#elif defined(FUZZ_CHECKER_olmo)
-#include "olmo.h"
-#define CHECKER_CONFIG olmo_config
-#define CHECKER_CHECK check_olmo
-#elif defined(FUZZ_CHECKER_vilmak)
-#include "vilmak.h"
-#define CHECKER_CONFIG vilmak_config
-#define CHECKER_CHECK check_vilmak
-#else
-#error "define FUZZ_CHECKER_<name>"
-#endif
+#include "run_model.h"
 
 namespace {
 
-// The process's end, turned into a return to the fuzzer.
-struct ProcessEnd {
-  int status;
+using model::Directory;
+
+constexpr std::string_view section_separator = "~~~\n";
+
+enum Section { choices, arguments, output, reference, input, score_sheet, tally, section_count };
+
+// The bytes of the choices section, in order.
+enum Choice { reference_spelling, output_spelling, input_spelling, score_sheet_state, tally_state };
+constexpr unsigned spelling_count = 4;  // as named, lower case, upper case, absent
+constexpr unsigned absent = 3;
+
+// A result file beforehand: none, its own spelling, other capitals, or two
+// entries (the exact spelling wins, otherwise the first in byte order).
+const std::vector<std::vector<std::string>> score_sheet_names = {
+    {}, {"borderou.rez"}, {"Borderou.REZ"}, {"BORDEROU.REZ"}, {"Borderou.rez", "BORDEROU.REZ"},
+    {"borderou.rez", "BORDEROU.REZ"},
+};
+const std::vector<std::vector<std::string>> tally_names = {
+    {}, {"PUNCTAJ.TXT"}, {"punctaj.txt"}, {"Punctaj.Txt"}, {"punctaj.txt", "Punctaj.txt"},
+    {"PUNCTAJ.TXT", "punctaj.txt"},
 };
 
-struct FixtureFile {
-  const char* name;
-  std::string_view bytes;
+struct Case {
+  Directory directory;
+  std::vector<std::string> arguments;
 };
 
-// The test's fixed files; only the output varies.
-#if defined(FUZZ_CHECKER_tavik)
-constexpr FixtureFile fixture[] = {{"Tavik.in", "5 3 4\r\n"}, {"Tavik.ok", "12 2\r\n"}};
-#elif defined(FUZZ_CHECKER_zarpa)
-constexpr FixtureFile fixture[] = {{"Zarpa.in", "3 2\r\n"}, {"Zarpa.ok", "1 2 3\r\n4 5 6\r\n"}};
-#elif defined(FUZZ_CHECKER_olmo)
-constexpr FixtureFile fixture[] = {{"olmo.ok", "ab xo\r\ncd\r\n"}};
-#else
-constexpr FixtureFile fixture[] = {{"Vilmak.ok", "17\r\n"}};
-#endif
+std::vector<std::string_view> split_sections(std::string_view bytes) {
+  std::vector<std::string_view> sections;
+  while (sections.size() + 1 < section_count) {
+    const std::size_t end = bytes.find(section_separator);
+    if (end == std::string_view::npos) break;
+    sections.push_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + section_separator.size());
+  }
+  sections.push_back(bytes);
+  return sections;
+}
 
-std::string directory;
+unsigned choice(std::string_view picks, Choice which, std::size_t count) {
+  if (which >= picks.size()) return 0;
+  return static_cast<unsigned char>(picks[which] - '0') % count;
+}
+
+std::string with_case(std::string_view name, bool upper) {
+  std::string spelled(name);
+  for (char& c : spelled) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return spelled;
+}
+
+void add_test_file(Directory& directory, std::string_view name, unsigned spelling, std::string_view bytes) {
+  if (name.empty() || spelling == absent) return;
+  const std::string spelled = spelling == 0 ? std::string(name) : with_case(name, spelling == 2);
+  directory[spelled] = std::string(bytes);
+}
+
+std::vector<std::string> split_arguments(std::string_view bytes) {
+  std::vector<std::string> words;
+  if (bytes.empty()) return words;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = bytes.find('\0', start);
+    words.emplace_back(bytes.substr(start, end - start));
+    if (end == std::string_view::npos) return words;
+    start = end + 1;
+  }
+}
+
+Case decode(const uint8_t* data, std::size_t size) {
+  std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size));
+  const bool reference_given = sections.size() > reference;
+  sections.resize(section_count);
+  const std::string key = reference_given ? std::string(sections[reference]) : checker_model.answer_key(sections[output]);
+  const std::string_view picks = sections[choices];
+  const model::CheckerNames& names = checker_model.names;
+  Case test;
+  add_test_file(test.directory, names.reference, choice(picks, reference_spelling, spelling_count), key);
+  add_test_file(test.directory, names.output, choice(picks, output_spelling, spelling_count), sections[output]);
+  add_test_file(test.directory, names.input, choice(picks, input_spelling, spelling_count), sections[input]);
+  for (const std::string& name : score_sheet_names[choice(picks, score_sheet_state, score_sheet_names.size())]) {
+    test.directory[name] = std::string(sections[score_sheet]);
+  }
+  for (const std::string& name : tally_names[choice(picks, tally_state, tally_names.size())]) {
+    test.directory[name] = std::string(sections[tally]);
+  }
+  test.arguments = split_arguments(sections[arguments]);
+  return test;
+}
+
+// ---- The test's directory and the screen -------------------------------------
+
+std::string base_directory;
+std::string test_directory;
 int start_directory = -1;  // the fuzzer's own, for its corpus and artifact paths
 
-std::string read_file(const char* name) {
+std::string read_file(const std::string& name) {
   std::string bytes;
-  const int fd = open(name, O_RDONLY);
-  if (fd < 0) return bytes;
+  const int fd = open(name.c_str(), O_RDONLY);
+  require(fd >= 0);
   char block[4096];
   ssize_t got;
   while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
+  require(got == 0);
   close(fd);
   return bytes;
 }
 
-// The steps of the program's entry, in its order.
-[[noreturn]] void run_checker(TestRun& run, int argc, char** argv) {
-  start_test_run(run, CHECKER_CONFIG, argc, argv);
-#if defined(FUZZ_CHECKER_tavik)
-  const TavikInput input = read_tavik_input(run);
-  open_output(run, CHECKER_CONFIG);
-  check_tavik(run, input);
-#else
-  open_output(run, CHECKER_CONFIG);
-  CHECKER_CHECK(run);
-#endif
+std::vector<std::string> entry_names() {
+  std::vector<std::string> names;
+  DIR* listing = opendir(test_directory.c_str());
+  require(listing != nullptr);
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  return names;
 }
 
-void cleanup() {
-  if (directory.empty()) return;
-  for (const FixtureFile& file : fixture) unlink((directory + "/" + file.name).c_str());
-  for (std::string_view name : {CHECKER_CONFIG.output_name, score_sheet_name, tally_name}) {
-    unlink((directory + "/" + std::string(name)).c_str());
+void empty_test_directory() {
+  for (const std::string& name : entry_names()) require(unlink((test_directory + "/" + name).c_str()) == 0);
+}
+
+void lay_out(const Directory& directory) {
+  empty_test_directory();
+  for (const auto& [name, bytes] : directory) {
+    write_whole_file(test_directory + "/" + name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
-  rmdir(directory.c_str());
+}
+
+Directory read_test_directory() {
+  Directory directory;
+  for (const std::string& name : entry_names()) directory[name] = read_file(test_directory + "/" + name);
+  return directory;
+}
+
+// Standard output is a file of the fuzzer's directory, emptied before each run.
+void clear_screen() {
+  require(ftruncate(STDOUT_FILENO, 0) == 0);
+  require(lseek(STDOUT_FILENO, 0, SEEK_SET) == 0);
+}
+
+std::string read_screen() { return read_file(base_directory + "/screen"); }
+
+void cleanup() {
+  if (base_directory.empty()) return;
+  empty_test_directory();
+  rmdir(test_directory.c_str());
+  unlink((base_directory + "/screen").c_str());
+  rmdir(base_directory.c_str());
+}
+
+// ---- The run and the comparison ----------------------------------------------
+
+struct Observed {
+  int exit_status;
+  std::string screen;
+  Directory directory;
+};
+
+Observed run_program(const Case& test) {
+  lay_out(test.directory);
+  std::vector<std::string> words = test.arguments;
+  std::vector<char*> argv;
+  std::string program = "checker";
+  argv.push_back(program.data());
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  clear_screen();
+  require(chdir(test_directory.c_str()) == 0);
+  const int status = run_checker(checker_model.drive, static_cast<int>(argv.size() - 1), argv.data());
+  require(fchdir(start_directory) == 0);
+  return {status, read_screen(), read_test_directory()};
+}
+
+bool is_upper_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// "Runtime error NNN at XXXX:XXXX." and CR LF; the location is the program's
+// own, so only its form is known.
+bool is_report(std::string_view text, int code) {
+  const std::string digits = std::to_string(1000 + code % 1000).substr(1);
+  const std::string head = "Runtime error " + digits + " at ";
+  if (text.size() != head.size() + 9 + 3 || text.substr(0, head.size()) != head) return false;
+  const std::string_view location = text.substr(head.size(), 9);
+  for (std::size_t i = 0; i < location.size(); ++i) {
+    if (i == 4 ? location[i] != ':' : !is_upper_hex(location[i])) return false;
+  }
+  return text.substr(head.size() + 9) == ".\r\n";
+}
+
+bool same_screen(std::string_view got, const model::Outcome& want) {
+  if (want.report_code == 0) return got == want.screen;
+  if (got.substr(0, want.screen.size()) != want.screen) return false;
+  return is_report(got.substr(want.screen.size()), want.report_code);
 }
 
 }  // namespace
 
-void exit_process(int status) { throw ProcessEnd{status}; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/checker-fuzz-XXXXXX";
   require(mkdtemp(pattern) != nullptr);
-  directory = pattern;
+  base_directory = pattern;
+  test_directory = base_directory + "/test";
+  require(mkdir(test_directory.c_str(), 0700) == 0);
   start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   require(start_directory >= 0);
   atexit(cleanup);
-  for (const FixtureFile& file : fixture) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
-    write_whole_file(directory + "/" + file.name, bytes, file.bytes.size());
-  }
-  // The screen goes nowhere: verdict lines would drown the fuzzer's own.
-  const int null = open("/dev/null", O_WRONLY);
-  require(null >= 0);
-  require(dup2(null, STDOUT_FILENO) == STDOUT_FILENO);
-  close(null);
+  const int screen = open((base_directory + "/screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  require(screen >= 0);
+  require(dup2(screen, STDOUT_FILENO) == STDOUT_FILENO);
+  close(screen);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  // The checker opens its files by their bare names, in the test's directory.
-  require(chdir(directory.c_str()) == 0);
-  const std::string output_name(CHECKER_CONFIG.output_name);
-  write_whole_file(output_name, data, size);
-  unlink(std::string(score_sheet_name).c_str());
-  unlink(std::string(tally_name).c_str());
-  // A run-time error report leaves its code pending; each run starts clear.
-  io_result();
+  const Case test = decode(data, size);
+  const Observed got = run_program(test);
 
-  char program[] = "checker";
-  char output_argument[] = "output";
-  char test_argument[] = "3";
-  char* argv[] = {program, output_argument, test_argument, nullptr};
-  int status = -1;
-  try {
-    TestRun run;
-    run_checker(run, 3, argv);
-  } catch (const ProcessEnd& end) {
-    status = end.status;
-  }
+  model::ModelRun run(test.directory, test.arguments);
+  const model::Ending ending = checker_model.run(run);
+  const model::Outcome want = model::finish(run, ending);
 
-  const std::string header = std::string(CHECKER_CONFIG.score_sheet_header) + "\r\n";
-  const std::string sheet = read_file(std::string(score_sheet_name).c_str());
-  const std::string tally = read_file(std::string(tally_name).c_str());
-  if (status == 0) {
-    // "P 3" in the tally and "Test 3 <message> P puncte" after the header.
-    require(tally.size() >= 5 && tally.substr(tally.size() - 4) == " 3\r\n");
-    const std::string points = tally.substr(0, tally.size() - 4);
-    require(points == "0" || points == "1" || points == "2" || points == "3" || points == "4" || points == "5" ||
-            points == "6" || points == "7" || points == "8" || points == "9" || points == "10");
-    const std::string head = header + "Test 3 ";
-    const std::string tail = " " + points + " puncte\r\n";
-    require(sheet.size() > head.size() + tail.size());
-    require(sheet.compare(0, head.size(), head) == 0);
-    require(sheet.compare(sheet.size() - tail.size(), tail.size(), tail) == 0);
-    const std::string message = sheet.substr(head.size(), sheet.size() - head.size() - tail.size());
-    require(!message.empty() && message.size() <= max_message_length);
-    require(message.find_first_of("\r\n") == std::string::npos);
-    require((points == "10") == (message == "OK!"));
-  } else {
-    // Only a malformed number of the output can stop this run early.
-    require(status == code_invalid_number);
-    require(tally.empty());
-    require(sheet == header);
-  }
-  require(fchdir(start_directory) == 0);
+  require(got.exit_status == want.exit_status);
+  require(same_screen(got.screen, want));
+  require(got.directory == want.directory);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Drives the five reading operations over arbitrary file bytes and compares
-// each step with a plain byte-by-byte model of the reading rules, at many
-// buffer capacities. A violated property traps.
+// each step with the plain byte-by-byte model of the reading rules in
+// rules_model.h, at many buffer capacities. A violated property traps.
 //
 // Input layout:
 //   byte 0, 1   buffer capacity: the default when byte 0 has its top bit set,
@@ -29,6 +29,7 @@
 #include "io_status.h"
 #include "process_exit.h"
 #include "reading.h"
+#include "rules_model.h"
 #include "text_file.h"
 
 
@@ -36,116 +37,6 @@
 void exit_process(int) { __builtin_trap(); }
 
 namespace {
-
-// ---- The reference rules, written out byte by byte -------------------------
-
-bool model_blank(unsigned char c) { return c <= 0x20 && c != 0x1A; }
-
-// The number syntax, as a separate formulation: the significant digits (after
-// leading zeros) decide the bound, not a running test inside the loop.
-ParsedNumber reference_parse(std::string_view token) {
-  const ParsedNumber fail{0, false};
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
-  if (i == token.size()) return fail;  // empty, or a sign alone
-  if (token[i] == '$') {
-    ++i;
-    if (i == token.size()) return fail;
-    std::string significant;
-    for (std::size_t j = i; j < token.size(); ++j) {
-      const char c = token[j];
-      const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-      if (!digit) return fail;
-      if (significant.empty() && c == '0') continue;
-      significant += c;
-    }
-    // Eight significant digits fill 32 bits; a ninth shifts a one bit out.
-    if (significant.size() > 8) return fail;
-    uint32_t pattern = significant.empty() ? 0 : static_cast<uint32_t>(std::strtoul(significant.c_str(), nullptr, 16));
-    if (negative) pattern = ~pattern + 1;
-    int32_t value;
-    std::memcpy(&value, &pattern, sizeof value);
-    return {value, true};
-  }
-  std::string significant;
-  for (std::size_t j = i; j < token.size(); ++j) {
-    const char c = token[j];
-    if (c < '0' || c > '9') return fail;
-    if (significant.empty() && c == '0') continue;
-    significant += c;
-  }
-  // Any ten-digit prefix is at least 268435456, so an eleventh digit fails;
-  // a tenth digit needs the first nine below 268435456.
-  if (significant.size() > 10) return fail;
-  if (significant.size() == 10 && std::stoll(significant.substr(0, 9)) >= 268435456) return fail;
-  long long magnitude = significant.empty() ? 0 : std::stoll(significant);
-  const long long value = negative ? -magnitude : magnitude;
-  if (value < -2147483648LL || value > 2147483647LL) return fail;
-  return {static_cast<int32_t>(value), true};
-}
-
-struct Model {
-  const unsigned char* data;
-  std::size_t size;
-  std::size_t pos = 0;
-  int16_t status = 0;
-
-  bool at_end() const { return pos == size || data[pos] == 0x1A; }
-
-  void skip(bool keep_cr) {
-    while (pos < size && model_blank(data[pos]) && !(keep_cr && data[pos] == 0x0D)) ++pos;
-  }
-
-  int32_t read_int() {
-    if (status != 0) return 0;
-    skip(false);
-    if (at_end()) return 0;
-    const std::size_t start = pos;
-    while (pos < size && pos - start < 32 && !model_blank(data[pos]) && data[pos] != 0x1A) ++pos;
-    const ParsedNumber number =
-        reference_parse(std::string_view(reinterpret_cast<const char*>(data + start), pos - start));
-    if (!number.ok) {
-      status = 106;
-      return 0;
-    }
-    return number.value;
-  }
-
-  std::string read_line(std::size_t max) {
-    std::string line;
-    if (status != 0) return line;
-    if (max > 255) max = 255;
-    while (line.size() < max && pos < size && data[pos] != 0x0D && data[pos] != 0x1A) {
-      line += static_cast<char>(data[pos++]);
-    }
-    return line;
-  }
-
-  void skip_line() {
-    if (status != 0) return;
-    while (pos < size && data[pos] != 0x0D && data[pos] != 0x1A) ++pos;
-    if (pos < size && data[pos] == 0x0D) {
-      ++pos;
-      if (pos < size && data[pos] == 0x0A) ++pos;
-    }
-  }
-
-  bool seek_eof() {
-    if (status != 0) return true;
-    skip(false);
-    return at_end();
-  }
-
-  bool seek_eoln() {
-    if (status != 0) return true;
-    skip(true);
-    return at_end() || data[pos] == 0x0D;
-  }
-};
 
 // ---- The file under test ---------------------------------------------------
 
@@ -199,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::size_t n = 0; n <= std::min<std::size_t>(length, 40); ++n) {
     const std::string_view token(reinterpret_cast<const char*>(bytes), n);
     const ParsedNumber got = parse_number(token);
-    const ParsedNumber want = reference_parse(token);
+    const model::Number want = model::parse_number(token);
     require(got.ok == want.ok);
     require(!got.ok || got.value == want.value);
   }
@@ -223,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     require(opened.st_ino == named.st_ino && opened.st_dev == named.st_dev);
   }
 
-  Model model{bytes, length};
+  int16_t model_status = 0;
+  model::ModelFile model{std::string(reinterpret_cast<const char*>(bytes), length), &model_status};
   const std::size_t op_limit = script_length == 0 ? 0 : 4096;
   std::size_t pass_start_pos = 0;
   bool pass_reset = false;
@@ -239,13 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t op = script[index];
     const std::size_t before = position_of(file, probe);
     require(before == model.pos);
-    const bool pending = model.status != 0;
+    const bool pending = model_status != 0;
     const bool was_at_end = model.pos == length || bytes[model.pos] == 0x1A;
 
     switch (op % 6) {
       case 0: {
         std::size_t first = model.pos;
-        while (first < length && model_blank(bytes[first])) ++first;
+        while (first < length && model::is_blank(bytes[first])) ++first;
         const int32_t got = read_int(file);
         const int32_t want = model.read_int();
         require(got == want);
@@ -280,24 +172,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const bool got = seek_eof(file);
         require(got == model.seek_eof());
         // False only in front of a non-blank byte, which the next read_int takes.
-        if (!got) require(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
+        if (!got) require(model.pos < length && !model::is_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
         break;
       }
       case 4: {
         const bool got = seek_eoln(file);
         require(got == model.seek_eoln());
-        if (!got) require(model.pos < length && !model_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
+        if (!got) require(model.pos < length && !model::is_blank(bytes[model.pos]) && bytes[model.pos] != 0x1A);
         break;
       }
       case 5: {
-        require(io_result() == model.status);
-        model.status = 0;
+        require(io_result() == model_status);
+        model_status = 0;
         pass_reset = pending;
         break;
       }
     }
     require(position_of(file, probe) == model.pos);
-    require(peek_status() == model.status);
+    require(peek_status() == model_status);
     require(model.pos <= length);
     if (pending) require(model.pos == before);
   }

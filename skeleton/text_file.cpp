@@ -121,6 +121,7 @@ struct PathText {
   // False when the piece does not fit.
   bool append(std::string_view piece) {
     if (piece.size() > max_path_length - length) return false;
+    if (piece.empty()) return true;  // an empty view may have no bytes to point at
     std::memcpy(text + length, piece.data(), piece.size());
     length += piece.size();
     text[length] = '\0';

@@ -283,6 +283,10 @@ TextFile::~TextFile() {
 
 void TextFile::release() {
   if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
+  mark_closed();
+}
+
+void TextFile::mark_closed() {
   descriptor_ = -1;
   mode_ = FileMode::closed;
   pos_ = 0;
@@ -476,14 +480,8 @@ void close(TextFile& file) {
 
 void TextFile::finish_close(bool report_failure) {
   const int descriptor = descriptor_;
-  const bool owned = owns_descriptor_;
-  descriptor_ = -1;
-  mode_ = FileMode::closed;
-  pos_ = 0;
-  end_ = 0;
-  locks_ = false;
-  identified_ = false;
-  if (!owned) return;
+  mark_closed();
+  if (!owns_descriptor_) return;
   if (::close(descriptor) != 0 && report_failure && errno != EINTR) set_io_status(write_failure_code());
 }
 

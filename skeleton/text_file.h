@@ -71,6 +71,7 @@ class TextFile {
   bool flush();   // writes out the buffered text; false (status set) on failure
   void finish_close(bool report_failure);  // closes the descriptor; the handle becomes closed
   void release();
+  void mark_closed();  // forgets the descriptor and the buffered bytes
 
   alignas(buffer_alignment) unsigned char buffer_[default_buffer_capacity];
   char name_[max_name_length + 1] = {};  // NUL-terminated for the host's calls

@@ -29,10 +29,5 @@ void set_io_status(int16_t code);
 // True while a failure is pending; reads and writes then do nothing.
 bool io_pending();
 
-// Whether the screen holds text for the next check to pass on; kept by the
-// screen's writes so that a check passes the screen on only when it holds some.
-void note_screen_text(bool waiting);
-bool screen_holds_text();
-
 // Returns the pending code and resets it to 0.
 int16_t io_result();

@@ -33,7 +33,7 @@ void put_hex4(char* out, uint16_t value) {
 }  // namespace
 
 void check_io(SourceLocation where) {
-  if (screen_holds_text()) flush_screen();
+  flush_screen();
   if (io_pending()) run_error(io_result(), where);
 }
 

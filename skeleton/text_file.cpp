@@ -313,7 +313,6 @@ bool TextFile::refill() {
 bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
-  if (!owns_descriptor_) note_screen_text(false);
   if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length, owns_descriptor_);
   if (!lock_file(descriptor_)) {
     set_io_status(code_access_denied);
@@ -564,7 +563,6 @@ void write_bytes(TextFile& file, std::string_view bytes) {
     left -= chunk;
   }
   if (file.writes_through_) file.flush();
-  if (!file.owns_descriptor_) note_screen_text(file.end_ > 0);
 }
 
 namespace {

@@ -556,6 +556,32 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
       "the checker program " + nowhere + "/vilmak is missing or not executable");
 }
 
+// `path` (absolute) written relative to the working folder, as a user would type it.
+std::string relative_to_working_folder(const std::string& path) {
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr) return path;
+  std::string up = "./";
+  for (const char* at = here; *at != '\0'; ++at) {
+    if (*at == '/' && at[1] != '\0') up += "../";
+  }
+  return up + path.substr(1);
+}
+
+// The checker runs in its own folder, so a relative --checker-dir must still lead to it.
+TEST(CheckerLocation, RelativeCheckerDirIsFound) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  const std::string checker_dir = relative_to_working_folder(CHECKER_BIN_DIR);
+  ASSERT_EQ(access((checker_dir + "/vilmak").c_str(), X_OK), 0) << checker_dir;
+  const BridgeOutcome outcome =
+      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + checker_dir, "cms", "vilmak",
+                        test_input("vilmak"), test_answer("vilmak"), work.team_output()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "1.0\n");
+  EXPECT_EQ(outcome.err, "OK!\n");
+  expect_clean(outcome);
+}
+
 TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
   Workspace work;
   work.file("team.out", "17\n");

@@ -37,14 +37,16 @@ Grade judge_error(std::string reason) {
 
 std::string system_failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Opens a judge file for reading; a folder in its place is refused here, since
-// reading it would fail only later.
-std::string open_judge_file(const std::string& path, const std::string& label, int& descriptor) {
-  descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens a judge file for reading without waiting for a writer. One that is
+// read must be a regular file: a FIFO or a device could stall the copy or
+// never end, and a folder would fail only later.
+std::string open_judge_file(const std::string& path, const std::string& label, bool read, int& descriptor) {
+  descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return system_failure("cannot open " + label + " " + path);
   struct stat info{};
   if (fstat(descriptor, &info) != 0) return system_failure("cannot read " + label + " " + path);
   if (S_ISDIR(info.st_mode)) return label + " " + path + " is a folder, not a file";
+  if (read && !S_ISREG(info.st_mode)) return label + " " + path + " is not a regular file";
   return "";
 }
 
@@ -219,12 +221,13 @@ Grade grade_in(Workspace& work) {
   const std::string input_label = kattis ? "judge_input" : "input";
   const std::string answer_label = kattis ? "judge_answer" : "correct_output";
   const std::string output_label = kattis ? "the team output" : "contestant_output";
-  std::string failure = open_judge_file(work.request.input, input_label, input);
-  if (failure.empty()) failure = open_judge_file(work.request.answer, answer_label, answer);
+  // The input file of a checker that reads none need only be there.
+  std::string failure = open_judge_file(work.request.input, input_label, !work.names.input.empty(), input);
+  if (failure.empty()) failure = open_judge_file(work.request.answer, answer_label, true, answer);
   if (failure.empty()) {
     // Standard input was checked at start-up, before any descriptor could take its place.
     output = 0;
-    if (!kattis) failure = open_judge_file(work.request.output, output_label, output);
+    if (!kattis) failure = open_judge_file(work.request.output, output_label, true, output);
   }
   if (failure.empty() && !work.names.input.empty())
     failure = place_copy(input, work.folder + "/in", convert, input_label);

@@ -500,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // Bad input to the bridge itself: a one-line reason and the judge-error exit.
-TEST(BadInput, MissingFiles) {
+TEST(BadInput, JudgeFilesThatCannotBeRead) {
   Workspace work;
   work.file("team.out", "17\n");
   const std::string bridge = program_path("judge-bridge");
@@ -522,6 +522,18 @@ TEST(BadInput, MissingFiles) {
                          "cannot open contestant_output " + missing + no_such);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.root()}),
                          "contestant_output " + work.root() + " is a folder, not a file");
+  // A FIFO nobody writes would hold the open, and a device may never end.
+  const std::string fifo = work.root() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, fifo, work.feedback()}),
+                            "judge_answer " + fifo + " is not a regular file");
+  expect_kattis_judge_error(
+      run_bridge(work, {bridge, "kattis", "tavik", fifo, test_answer("tavik"), work.feedback()}),
+      "judge_input " + fifo + " is not a regular file");
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, fifo}),
+                         "contestant_output " + fifo + " is not a regular file");
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, "/dev/zero"}),
+                         "contestant_output /dev/zero is not a regular file");
 }
 
 TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {

@@ -1,8 +1,11 @@
 #include "line_end_copy.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -70,11 +73,26 @@ std::size_t convert_block(const unsigned char* in, std::size_t size, bool after_
 alignas(4096) unsigned char in_block[text_block_size];
 alignas(4096) unsigned char out_block[2 * text_block_size];
 
+// Waits until `from` has bytes or its end to give, at most until the deadline;
+// false once the deadline has passed. A pipe whose writer neither writes nor
+// closes waits here; a regular file or a device is ready at once.
+bool wait_readable(int from, const Deadline& deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.at - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watch{from, POLLIN, 0};
+    const int ready = poll(&watch, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    // A failed poll leaves the read to report the fault.
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+  }
+}
+
 }  // namespace
 
-std::string copy_text(int from, int to, bool convert) {
+std::string copy_text(int from, int to, bool convert, const Deadline& deadline) {
   bool after_cr = false;
   for (;;) {
+    if (!wait_readable(from, deadline)) return "read: the time bound passed before its end";
     const ssize_t got = read_some(from, in_block, text_block_size);
     if (got < 0) return failure("read");
     if (got == 0) return "";

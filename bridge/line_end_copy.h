@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "deadline.h"
+
 // Line ends as the checkers read them: CR ends a line and LF is a blank byte,
 // so a file written with LF alone would reach them as one long line. The copy
 // turns every LF that does not follow a CR into CR LF; a CR LF pair, a CR
@@ -11,8 +13,10 @@
 
 // Copies `from` to `to` from their current positions to the end of `from`, in
 // large blocks and in constant memory, converting line ends when `convert` is
-// set. Returns why it failed ("read: ..." or "write: ..."), or "" on success.
-std::string copy_text(int from, int to, bool convert);
+// set. A source that has not ended by the deadline (a pipe held open, an
+// endless device) is a failure. Returns why it failed ("read: ..." or
+// "write: ..."), or "" on success.
+std::string copy_text(int from, int to, bool convert, const Deadline& deadline);
 
 // Tells, block by block, whether a file holds an LF that does not follow a CR,
 // that is whether the copy would change it.

@@ -21,7 +21,8 @@ int parse_seconds(std::string_view text) {
 }
 
 // Reads the options before the protocol word; returns the index of that word,
-// or 0 after a fault recorded in `parsed`.
+// or 0 when there is none. The first unknown option is recorded in `parsed`,
+// and the rest is still read, so that its judge error reaches the feedback folder.
 int parse_options(int argc, char** argv, ParsedCommand& parsed) {
   int index = 1;
   for (; index < argc && starts_with(argv[index], "--"); ++index) {
@@ -30,11 +31,11 @@ int parse_options(int argc, char** argv, ParsedCommand& parsed) {
       parsed.request.checker_dir = std::string(word.substr(checker_dir_option.size()));
     } else if (starts_with(word, time_bound_option) && parse_seconds(word.substr(time_bound_option.size())) > 0) {
       parsed.request.time_bound_seconds = parse_seconds(word.substr(time_bound_option.size()));
-    } else {
+    } else if (parsed.failure.empty()) {
       parsed.failure = "unknown option " + std::string(word);
-      return 0;
     }
   }
+  if (!parsed.failure.empty()) return index < argc ? index : 0;
   if (index >= argc) {
     parsed.failure = "no protocol given: the first word must be kattis or cms";
     return 0;
@@ -61,6 +62,11 @@ void parse_flags(int argc, char** argv, int first, ParsedCommand& parsed) {
   }
 }
 
+// Records `failure` unless an earlier one is there.
+void record_failure(ParsedCommand& parsed, std::string failure) {
+  if (parsed.failure.empty()) parsed.failure = std::move(failure);
+}
+
 }  // namespace
 
 ParsedCommand parse_command_line(int argc, char** argv) {
@@ -70,15 +76,15 @@ ParsedCommand parse_command_line(int argc, char** argv) {
   BridgeRequest& request = parsed.request;
   request.protocol = protocol_named(argv[at]);
   if (request.protocol == Protocol::unknown) {
-    parsed.failure = "unknown protocol " + std::string(argv[at]) + " (known: kattis, cms)";
+    record_failure(parsed, "unknown protocol " + std::string(argv[at]) + " (known: kattis, cms)");
     return parsed;
   }
   // Both forms name a checker, then three paths: two files and the feedback
   // folder, or three files.
   if (argc - at < 5) {
-    parsed.failure = request.protocol == Protocol::kattis
-                         ? "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]"
-                         : "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]";
+    record_failure(parsed, request.protocol == Protocol::kattis
+                               ? "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]"
+                               : "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]");
     return parsed;
   }
   request.checker = argv[at + 1];

@@ -571,8 +571,12 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
                             false);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
                          "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]");
+  // The rest of the command line still names the feedback folder.
   expect_kattis_judge_error(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),
-                            "unknown option --time-bound=0", false);
+                            "unknown option --time-bound=0");
+  expect_kattis_judge_error(
+      run_bridge(work, {bridge, "--checker", "--time-bound=5", "kattis", "vilmak", in, ans, work.feedback(), "raw"}),
+      "unknown option --checker");
   const std::string nowhere = work.root() + "/nowhere";
   expect_cms_judge_error(
       run_bridge(work, {bridge, "--checker-dir=" + nowhere, "cms", "vilmak", in, ans, work.team_output()}),

@@ -13,6 +13,6 @@ void report_cms_grade(const Grade& grade) {
 }
 
 void report_cms_judge_error(const std::string& reason) {
-  write_text(2, "judge error: " + reason + "\n");
+  write_text(2, "judge error: " + one_line(reason) + "\n");
   std::exit(cms_judge_error);
 }

@@ -45,8 +45,8 @@ void report_kattis_grade(const BridgeRequest& request, const Grade& grade) {
 }
 
 void report_kattis_judge_error(const std::string& feedback_dir, const std::string& reason) {
-  const std::string line = "judge error: " + reason + "\n";
-  if (!feedback_dir.empty()) write_feedback(feedback_dir, "judgeerror.txt", reason + "\n");
+  const std::string line = "judge error: " + one_line(reason) + "\n";
+  if (!feedback_dir.empty()) write_feedback(feedback_dir, "judgeerror.txt", one_line(reason) + "\n");
   write_text(1, line);
   std::exit(kattis_judge_error);
 }

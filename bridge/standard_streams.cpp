@@ -41,3 +41,11 @@ bool write_text(int descriptor, const std::string& text) {
   }
   return true;
 }
+
+std::string one_line(std::string text) {
+  for (char& byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x20 || value == 0x7F) byte = '?';
+  }
+  return text;
+}

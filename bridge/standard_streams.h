@@ -14,3 +14,7 @@ void prepare_standard_streams();
 
 // Writes all of `text` to `descriptor`; false when it cannot.
 bool write_text(int descriptor, const std::string& text);
+
+// `text` as one line: each control byte, CR and LF included, becomes '?', so
+// that a reason naming a path with a line end in it still fits its one line.
+std::string one_line(std::string text);

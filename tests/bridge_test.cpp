@@ -533,6 +533,12 @@ TEST(BadInput, JudgeFilesThatCannotBeRead) {
                          "cannot open contestant_output " + missing + no_such);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.root()}),
                          "contestant_output " + work.root() + " is a folder, not a file");
+  // A path with a line end in it still gives a one-line reason.
+  const std::string two_lines = work.root() + "/miss\ning";
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", two_lines, ans, work.feedback()}),
+                            "cannot open judge_input " + work.root() + "/miss?ing" + no_such);
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, two_lines}),
+                         "cannot open contestant_output " + work.root() + "/miss?ing" + no_such);
   // A FIFO nobody writes would hold the open, and a device may never end.
   const std::string fifo = work.root() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -10,9 +10,10 @@
 
 namespace {
 
+// Opened without waiting: a FIFO in the file's place with no reader fails at once.
 bool write_feedback(const std::string& feedback_dir, const char* name, const std::string& text) {
   const std::string path = feedback_dir + "/" + name;
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
   if (descriptor < 0) return false;
   const bool written = write_text(descriptor, text);
   return close(descriptor) == 0 && written;

@@ -627,6 +627,12 @@ TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
   const std::string file = work.file("plain", "");
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, file}),
                             "the feedback folder " + file + " is not a folder", false);
+  // A FIFO where a feedback file goes would hold the open without a reader.
+  const std::string fifo = work.feedback() + "/judgemessage.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()}),
+                            "the feedback files cannot be written in " + work.feedback());
+  unlink(fifo.c_str());
 
   chmod(work.feedback().c_str(), 0500);
   const bool writable = access(work.feedback().c_str(), W_OK) == 0;

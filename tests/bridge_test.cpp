@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,8 +48,9 @@ bool folder_is_empty(const std::string& path) {
 
 // How the bridge's standard input is set up: `held_pipe` is a pipe whose
 // writer writes nothing and closes it only once the bridge has ended, and
-// `endless` is /dev/zero.
-enum class Input { file, pipe, closed, folder, write_only, held_pipe, endless };
+// `endless_pipe` one fed zeros until the bridge has gone (slowly, so that the
+// bridge's copy of it stays small wherever the test runs).
+enum class Input { file, pipe, closed, folder, write_only, held_pipe, endless_pipe };
 
 struct BridgeOutcome {
   int status = -1;              // exit status, or 128 + signal number
@@ -100,7 +100,8 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
   // A pipe whose reader has gone must end a write with an error, not the test.
   std::signal(SIGPIPE, SIG_IGN);
   int feed[2] = {-1, -1};
-  if ((input == Input::pipe || input == Input::held_pipe) && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
+  const bool piped = input == Input::pipe || input == Input::held_pipe || input == Input::endless_pipe;
+  if (piped && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
   std::vector<std::string> copies = words;
   std::vector<char*> argv;
   for (std::string& word : copies) argv.push_back(word.data());
@@ -114,13 +115,7 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
     dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     int in = -1;
     if (input == Input::file) in = open(team.c_str(), O_RDONLY);
-    if (input == Input::pipe || input == Input::held_pipe) in = feed[0];
-    if (input == Input::endless) {
-      in = open("/dev/zero", O_RDONLY);
-      // Should the copy not stop, the disk does not fill.
-      const rlimit file_size = {rlim_t{8} << 30, rlim_t{8} << 30};
-      setrlimit(RLIMIT_FSIZE, &file_size);
-    }
+    if (piped) in = feed[0];
     if (input == Input::folder) in = open(work.root().c_str(), O_RDONLY | O_DIRECTORY);
     if (input == Input::write_only) in = open(team.c_str(), O_WRONLY);
     if (in >= 0) dup2(in, 0);
@@ -132,9 +127,15 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
     _exit(127);
   }
   std::thread writer;
-  if (input == Input::held_pipe) close(feed[0]);
+  if (piped) close(feed[0]);
+  if (input == Input::endless_pipe) {
+    writer = std::thread([&] {
+      const std::string zeros(65536, '\0');
+      while (write(feed[1], zeros.data(), zeros.size()) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      close(feed[1]);
+    });
+  }
   if (input == Input::pipe) {
-    close(feed[0]);
     // Fed while the bridge runs; a bridge that stops reading ends the write (SIGPIPE is ignored).
     writer = std::thread([&] {
       std::size_t done = 0;
@@ -777,8 +778,8 @@ TEST(TeamOutput, OneThatNeverEndsStopsAtTheTimeBound) {
   work.file("team.out", "");
   const std::vector<std::string> call = {program_path("judge-bridge"), "--time-bound=1", "kattis", "vilmak",
                                          test_input("vilmak"), test_answer("vilmak"), work.feedback()};
-  for (const Input input : {Input::held_pipe, Input::endless}) {
-    SCOPED_TRACE(input == Input::held_pipe ? "held pipe" : "/dev/zero");
+  for (const Input input : {Input::held_pipe, Input::endless_pipe}) {
+    SCOPED_TRACE(input == Input::held_pipe ? "held pipe" : "endless pipe");
     const auto started = std::chrono::steady_clock::now();
     expect_kattis_judge_error(run_bridge(work, call, input),
                               "cannot copy the team output: read: the time bound passed before its end");

@@ -436,7 +436,9 @@ void append(TextFile& file) {
       return;
     }
   }
-  file.adopt(descriptor, FileMode::writing, S_ISCHR(info.st_mode));
+  // A device too gets its text at the close, in one write after the other
+  // result file's, so that its line never arrives in pieces or alone.
+  file.adopt(descriptor, FileMode::writing, false);
   file.identify(info);
 }
 

@@ -525,6 +525,13 @@ void close_pair(TextFile& first, TextFile& second) {
     close(second);
     return;
   }
+  // A device cannot take its text back, so it goes last: its line is written
+  // only once the disk file holds its own. A device takes no lock, so this
+  // order never crosses another run's.
+  if (!first.locks_ && second.locks_) {
+    close_pair(second, first);
+    return;
+  }
   // The second's lock is not taken again when it is the first file under
   // another name: a run must never wait on itself.
   const Held first_held{first.descriptor_, first.locks_};

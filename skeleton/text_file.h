@@ -114,7 +114,8 @@ void close(TextFile& file);
 // Closes two files open for writing as one: both are locked (once when they
 // are one file), the first's text is written, then the second's. When the
 // second's cannot be written, the first's is taken back while its lock is
-// still held, so that either both files get their text or neither does.
+// still held, so that either both files get their text or neither does. A
+// device, whose text cannot be taken back, is written after a disk file.
 void close_pair(TextFile& first, TextFile& second);
 
 // True when both handles were opened on one file (device and inode).

@@ -596,32 +596,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  [] { limit_file_size(5); }}),
     CaseName());
 
-// A score sheet on a terminal, a character device that keeps what it is sent:
-// like a disk file it gets the run's line in one write at the close, after
-// the tally's, so that a tally that cannot take its line leaves the terminal
-// without one too.
-class TerminalSheetTest : public testing::TestWithParam<EndToEndCase> {};
+// A result file on a terminal, a character device that keeps what it is sent
+// and cannot take it back: like a disk file it gets the run's line in one write
+// at the close, and only once the other file has taken its own, so that a file
+// that cannot take its line leaves the terminal without one too.
+class TerminalResultTest : public testing::TestWithParam<EndToEndCase> {};
 
-TEST_P(TerminalSheetTest, GetsTheLineOnlyWithTheTally) {
+TEST_P(TerminalResultTest, GetsTheLineOnlyWithTheOtherFile) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
   close(master);
   expect_run(GetParam());
 }
 
-// In the checker's process: borderou.rez becomes a link to a pseudo-terminal
-// in raw mode. A helper holds its other end and, once the checker has ended
+// In the checker's process: the result file `name` becomes a link to a
+// pseudo-terminal in raw mode. A helper holds its other end and, once the checker has ended
 // (its end of a pipe the checker inherits is closed), shows between braces on
 // standard output what the terminal received.
-void sheet_on_a_terminal() {
+void result_on_a_terminal(const char* name) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(125);
-  const char* const name = ptsname(master);
-  const int terminal = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY);
+  const char* const path = ptsname(master);
+  const int terminal = path == nullptr ? -1 : open(path, O_RDWR | O_NOCTTY);
   termios mode{};
   if (terminal < 0 || tcgetattr(terminal, &mode) != 0) _exit(125);
   cfmakeraw(&mode);
-  if (tcsetattr(terminal, TCSANOW, &mode) != 0 || symlink(name, "borderou.rez") != 0) _exit(125);
+  if (tcsetattr(terminal, TCSANOW, &mode) != 0 || symlink(path, name) != 0) _exit(125);
   int lifeline[2];
   if (pipe(lifeline) != 0) _exit(125);
   const pid_t helper = fork();
@@ -648,7 +648,7 @@ void sheet_on_a_terminal() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TerminalSheetTest,
+    Cases, TerminalResultTest,
     testing::Values(EndToEndCase{"sheet_on_a_terminal",
                                  "vilmak",
                                  test_3,
@@ -657,7 +657,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  0,
                                  {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}},
                                  {},
-                                 sheet_on_a_terminal},
+                                 [] { result_on_a_terminal("borderou.rez"); }},
                     EndToEndCase{"sheet_on_a_terminal_tally_cut_short",
                                  "vilmak",
                                  test_3,
@@ -668,7 +668,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  [] {
                                    limit_file_size(205);
-                                   sheet_on_a_terminal();
+                                   result_on_a_terminal("borderou.rez");
+                                 }},
+                    EndToEndCase{"tally_on_a_terminal",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                                 ok_line + "{" + tally_line(3, 10) + "}",
+                                 0,
+                                 {{"borderou.rez", earlier_sheet + ok_line}},
+                                 {},
+                                 [] { result_on_a_terminal("PUNCTAJ.TXT"); }},
+                    EndToEndCase{"tally_on_a_terminal_sheet_cut_short",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"}}),
+                                 ok_line + error_report(101) + "{}",
+                                 101,
+                                 {},
+                                 {},
+                                 [] {
+                                   limit_file_size(310);
+                                   result_on_a_terminal("PUNCTAJ.TXT");
                                  }}),
     CaseName());
 

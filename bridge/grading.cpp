@@ -40,7 +40,8 @@ std::string system_failure(const std::string& what) { return what + ": " + std::
 // Opens a judge file for reading; a folder in its place is refused here, since
 // reading it would fail only later.
 std::string open_judge_file(const std::string& path, const std::string& label, int& descriptor) {
-  descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting for a writer: a FIFO is then read within the time bound.
+  descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return system_failure("cannot open " + label + " " + path);
   struct stat info{};
   if (fstat(descriptor, &info) != 0) return system_failure("cannot read " + label + " " + path);
@@ -48,10 +49,12 @@ std::string open_judge_file(const std::string& path, const std::string& label, i
   return "";
 }
 
-std::string place_copy(int from, const std::string& to_path, bool convert, const std::string& label) {
+std::string place_copy(const Workspace& work, int from, const std::string& to_path, bool convert,
+                       const std::string& label) {
   const int to = open(to_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (to < 0) return system_failure("cannot make a copy of " + label);
-  std::string failure = copy_text(from, to, convert);
+  std::string failure = copy_text(from, to, convert, work.deadline);
+  if (failure == copy_past_deadline) failure += " of " + std::to_string(work.request.time_bound_seconds) + " s";
   if (close(to) != 0 && failure.empty()) failure = system_failure("write");
   return failure.empty() ? "" : "cannot copy " + label + ": " + failure;
 }
@@ -130,7 +133,7 @@ std::string place_output(Workspace& work, int from, const std::string& label, in
     if (!work.request.raw) scan_from = from;
     return "";
   }
-  return place_copy(from, out, !work.request.raw, label);
+  return place_copy(work, from, out, !work.request.raw, label);
 }
 
 // The first run; when the scan beside it finds an LF to convert, the output
@@ -144,7 +147,7 @@ CheckerOutcome first_run(Workspace& work, int from, const std::string& label, in
     outcome.report = system_failure("cannot copy " + label);
     return outcome;
   }
-  const std::string failure = place_copy(from, out, true, label);
+  const std::string failure = place_copy(work, from, out, true, label);
   if (!failure.empty()) {
     outcome.report = failure;
     return outcome;
@@ -184,7 +187,7 @@ std::string place_reference_as_output(const Workspace& work) {
   const std::string placed = work.folder + "/ans";
   const int from = open(placed.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return system_failure("cannot open the placed reference " + placed);
-  const std::string failure = place_copy(from, work.folder + "/ans-as-out", false, "the reference");
+  const std::string failure = place_copy(work, from, work.folder + "/ans-as-out", false, "the reference");
   close(from);
   return failure;
 }
@@ -227,8 +230,8 @@ Grade grade_in(Workspace& work) {
     if (!kattis) failure = open_judge_file(work.request.output, output_label, output);
   }
   if (failure.empty() && !work.names.input.empty())
-    failure = place_copy(input, work.folder + "/in", convert, input_label);
-  if (failure.empty()) failure = place_copy(answer, work.folder + "/ans", convert, answer_label);
+    failure = place_copy(work, input, work.folder + "/in", convert, input_label);
+  if (failure.empty()) failure = place_copy(work, answer, work.folder + "/ans", convert, answer_label);
   int scan_from = -1;
   if (failure.empty()) failure = place_output(work, output, output_label, scan_from);
   if (!failure.empty()) return judge_error(failure);

@@ -1,8 +1,11 @@
 #include "line_end_copy.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -33,6 +36,19 @@ ssize_t read_some(int from, unsigned char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = read(from, buffer, size);
     if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// Waits until `from` has bytes to read or has ended; false once the deadline
+// has passed. A regular file is ready at once.
+bool wait_readable(int from, const Deadline& deadline) {
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd target{from, POLLIN, 0};
+    const int ready = poll(&target, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;  // a failure is the read's to report
   }
 }
 
@@ -72,10 +88,12 @@ alignas(4096) unsigned char out_block[2 * text_block_size];
 
 }  // namespace
 
-std::string copy_text(int from, int to, bool convert) {
+std::string copy_text(int from, int to, bool convert, const Deadline& deadline) {
   bool after_cr = false;
   for (;;) {
+    if (deadline.passed() || !wait_readable(from, deadline)) return std::string(copy_past_deadline);
     const ssize_t got = read_some(from, in_block, text_block_size);
+    if (got < 0 && errno == EAGAIN) continue;  // a FIFO opened without waiting, its writer not yet heard
     if (got < 0) return failure("read");
     if (got == 0) return "";
     const auto size = static_cast<std::size_t>(got);

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "deadline.h"
 
 // Line ends as the checkers read them: CR ends a line and LF is a blank byte,
 // so a file written with LF alone would reach them as one long line. The copy
@@ -12,7 +15,10 @@
 // Copies `from` to `to` from their current positions to the end of `from`, in
 // large blocks and in constant memory, converting line ends when `convert` is
 // set. Returns why it failed ("read: ..." or "write: ..."), or "" on success.
-std::string copy_text(int from, int to, bool convert);
+// A file that has not ended by the deadline (a FIFO whose writer never comes,
+// a stream that never stops) fails with copy_past_deadline.
+std::string copy_text(int from, int to, bool convert, const Deadline& deadline);
+inline constexpr std::string_view copy_past_deadline = "still reading at the time bound";
 
 // Tells, block by block, whether a file holds an LF that does not follow a CR,
 // that is whether the copy would change it.

@@ -47,7 +47,8 @@ bool folder_is_empty(const std::string& path) {
 }
 
 // How the bridge's standard input is set up.
-enum class Input { file, pipe, closed, folder, write_only };
+// `endless_pipe`: a pipe whose writer stays, writing nothing, until the bridge ends.
+enum class Input { file, pipe, closed, folder, write_only, endless_pipe };
 
 struct BridgeOutcome {
   int status = -1;              // exit status, or 128 + signal number
@@ -97,7 +98,7 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
   // A pipe whose reader has gone must end a write with an error, not the test.
   std::signal(SIGPIPE, SIG_IGN);
   int feed[2] = {-1, -1};
-  if (input == Input::pipe && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
+  if ((input == Input::pipe || input == Input::endless_pipe) && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
   std::vector<std::string> copies = words;
   std::vector<char*> argv;
   for (std::string& word : copies) argv.push_back(word.data());
@@ -111,7 +112,7 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
     dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     int in = -1;
     if (input == Input::file) in = open(team.c_str(), O_RDONLY);
-    if (input == Input::pipe) in = feed[0];
+    if (input == Input::pipe || input == Input::endless_pipe) in = feed[0];
     if (input == Input::folder) in = open(work.root().c_str(), O_RDONLY | O_DIRECTORY);
     if (input == Input::write_only) in = open(team.c_str(), O_WRONLY);
     if (in >= 0) dup2(in, 0);
@@ -122,6 +123,7 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if (input == Input::endless_pipe) close(feed[0]);
   std::thread writer;
   if (input == Input::pipe) {
     close(feed[0]);
@@ -149,6 +151,7 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (writer.joinable()) writer.join();
+  if (input == Input::endless_pipe) close(feed[1]);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
@@ -596,6 +599,27 @@ TEST(BadInput, StandardInputThatIsNotReadable) {
     expect_kattis_judge_error(run_bridge(work, flagged, Input::write_only),
                               "standard input, the team output, is not open for reading");
   }
+}
+
+// Judge files that never end: a FIFO that no writer opens, or a standard input
+// that keeps coming. Reading them is bounded by the time bound as the checker
+// runs are: a judge error, never a bridge that waits or copies for ever.
+TEST(BadInput, JudgeFileThatNeverEnds) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  const std::string fifo = work.root() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string bridge = program_path("judge-bridge");
+  const std::string in = test_input("vilmak");
+  const std::string ans = test_answer("vilmak");
+  const std::string past_bound = ": still reading at the time bound of 1 s";
+  expect_cms_judge_error(run_bridge(work, {bridge, "--time-bound=1", "cms", "vilmak", in, ans, fifo}),
+                         "cannot copy contestant_output" + past_bound);
+  expect_cms_judge_error(run_bridge(work, {bridge, "--time-bound=1", "cms", "vilmak", in, fifo, work.team_output()}),
+                         "cannot copy correct_output" + past_bound);
+  expect_kattis_judge_error(
+      run_bridge(work, {bridge, "--time-bound=1", "kattis", "vilmak", in, ans, work.feedback()}, Input::endless_pipe),
+      "cannot copy the team output" + past_bound);
 }
 
 // A stand-in for a checker, found through --checker-dir: a shell script that

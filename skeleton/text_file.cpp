@@ -436,7 +436,9 @@ void append(TextFile& file) {
       return;
     }
   }
-  file.adopt(descriptor, FileMode::writing, S_ISCHR(info.st_mode));
+  // A device too gets its text at the close, in one write after the other
+  // result file's, so that its line never arrives in pieces or alone.
+  file.adopt(descriptor, FileMode::writing, false);
   file.identify(info);
 }
 
@@ -521,6 +523,13 @@ void close_pair(TextFile& first, TextFile& second) {
   if (first.mode_ != FileMode::writing || second.mode_ != FileMode::writing) {
     close(first);
     close(second);
+    return;
+  }
+  // A device cannot take its text back, so it goes last: its line is written
+  // only once the disk file holds its own. A device takes no lock, so this
+  // order never crosses another run's.
+  if (!first.locks_ && second.locks_) {
+    close_pair(second, first);
     return;
   }
   // The second's lock is not taken again when it is the first file under

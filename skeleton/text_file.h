@@ -103,7 +103,8 @@ void create(TextFile& file);
 // before the first of them, under the file's lock (5 when the bounded wait for
 // it runs out). Only a regular file or a character device is taken: a FIFO, a
 // socket or a block device is refused (5). A device is never locked: its lock
-// would be shared by every process of the machine.
+// would be shared by every process of the machine. Its text, as a disk file's,
+// is written at the close.
 void append(TextFile& file);
 // Writes out what is buffered, then closes; 103 when the handle is not open.
 // A regular file is locked while its text is written. A write that the host
@@ -113,7 +114,8 @@ void close(TextFile& file);
 // Closes two files open for writing as one: both are locked (once when they
 // are one file), the first's text is written, then the second's. When the
 // second's cannot be written, the first's is taken back while its lock is
-// still held, so that either both files get their text or neither does.
+// still held, so that either both files get their text or neither does. A
+// device, whose text cannot be taken back, is written after a disk file.
 void close_pair(TextFile& first, TextFile& second);
 
 // True when both handles were opened on one file (device and inode).

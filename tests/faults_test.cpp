@@ -1,13 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -591,6 +594,103 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"PUNCTAJ.TXT", ""}},
                                  {},
                                  [] { limit_file_size(5); }}),
+    CaseName());
+
+// A result file on a terminal, a character device that keeps what it is sent
+// and cannot take it back: like a disk file it gets the run's line in one write
+// at the close, and only once the other file has taken its own, so that a file
+// that cannot take its line leaves the terminal without one too.
+class TerminalResultTest : public testing::TestWithParam<EndToEndCase> {};
+
+TEST_P(TerminalResultTest, GetsTheLineOnlyWithTheOtherFile) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  close(master);
+  expect_run(GetParam());
+}
+
+// In the checker's process: the result file `name` becomes a link to a
+// pseudo-terminal in raw mode. A helper holds its other end and, once the checker has ended
+// (its end of a pipe the checker inherits is closed), shows between braces on
+// standard output what the terminal received.
+void result_on_a_terminal(const char* name) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(125);
+  const char* const path = ptsname(master);
+  const int terminal = path == nullptr ? -1 : open(path, O_RDWR | O_NOCTTY);
+  termios mode{};
+  if (terminal < 0 || tcgetattr(terminal, &mode) != 0) _exit(125);
+  cfmakeraw(&mode);
+  if (tcsetattr(terminal, TCSANOW, &mode) != 0 || symlink(path, name) != 0) _exit(125);
+  int lifeline[2];
+  if (pipe(lifeline) != 0) _exit(125);
+  const pid_t helper = fork();
+  if (helper < 0) _exit(125);
+  if (helper == 0) {
+    close(lifeline[1]);
+    char byte = 0;
+    while (read(lifeline[0], &byte, 1) > 0) {
+    }
+    std::string received = "{";
+    pollfd ready{master, POLLIN, 0};
+    char chunk[4096];
+    ssize_t got = 0;
+    while (poll(&ready, 1, 500) > 0 && (got = read(master, chunk, sizeof chunk)) > 0) {
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+    received += '}';
+    if (write(STDOUT_FILENO, received.data(), received.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(lifeline[0]);
+  close(terminal);
+  close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalResultTest,
+    testing::Values(EndToEndCase{"sheet_on_a_terminal",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                                 ok_line + "{" + ok_line + "}",
+                                 0,
+                                 {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}},
+                                 {},
+                                 [] { result_on_a_terminal("borderou.rez"); }},
+                    EndToEndCase{"sheet_on_a_terminal_tally_cut_short",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
+                                 ok_line + error_report(101) + "{}",
+                                 101,
+                                 {},
+                                 {},
+                                 [] {
+                                   limit_file_size(205);
+                                   result_on_a_terminal("borderou.rez");
+                                 }},
+                    EndToEndCase{"tally_on_a_terminal",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                                 ok_line + "{" + tally_line(3, 10) + "}",
+                                 0,
+                                 {{"borderou.rez", earlier_sheet + ok_line}},
+                                 {},
+                                 [] { result_on_a_terminal("PUNCTAJ.TXT"); }},
+                    EndToEndCase{"tally_on_a_terminal_sheet_cut_short",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"}}),
+                                 ok_line + error_report(101) + "{}",
+                                 101,
+                                 {},
+                                 {},
+                                 [] {
+                                   limit_file_size(310);
+                                   result_on_a_terminal("PUNCTAJ.TXT");
+                                 }}),
     CaseName());
 
 // The first limits on open descriptors at which the run still starts: each

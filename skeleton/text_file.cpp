@@ -43,30 +43,44 @@ int elapsed_milliseconds(const timespec& start) {
   return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
 }
 
-// Waits until a non-blocking descriptor that refused a write for being full
-// can take more, at most screen_wait_seconds; false when it never could.
-bool wait_until_writable(int descriptor) {
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+constexpr int full_wait_milliseconds = screen_wait_seconds * 1000;
+
+// Waits until the descriptor can take more, at most `wait` milliseconds after
+// `start` (with 0, only looks); false when it never could.
+bool wait_until_writable(int descriptor, const timespec& start, int wait) {
   for (;;) {
-    const int left = screen_wait_seconds * 1000 - elapsed_milliseconds(start);
-    if (left <= 0) return false;
+    const int left = std::max(wait - elapsed_milliseconds(start), 0);
     pollfd target{descriptor, POLLOUT, 0};
     const int ready = poll(&target, 1, left);
     if (ready > 0) return true;
+    if (ready == 0 && left == 0) return false;
     if (ready < 0 && errno != EINTR) return false;
   }
 }
 
+bool is_regular_file(int descriptor) {
+  struct stat info{};
+  return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // Writes every byte; 0, or the host's error number (0 becomes EIO for a write
-// that stored nothing). A full non-blocking descriptor is waited for.
-int write_out(int descriptor, const unsigned char* data, std::size_t length, std::size_t& done) {
+// that stored nothing). A pipe, a socket or a device that is full, blocking or
+// not, is waited for, at most `wait` milliseconds in all (EAGAIN after that):
+// it is written only once poll says it can take more, and at most PIPE_BUF
+// bytes at a time, which a pipe with room takes whole without blocking.
+int write_out(int descriptor, const unsigned char* data, std::size_t length, std::size_t& done,
+              int wait = full_wait_milliseconds) {
   done = 0;
+  const bool may_block = !is_regular_file(descriptor);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
   while (done < length) {
-    const ssize_t written = ::write(descriptor, data + done, length - done);
+    if (may_block && !wait_until_writable(descriptor, start, wait)) return EAGAIN;
+    const std::size_t chunk = may_block ? std::min<std::size_t>(length - done, PIPE_BUF) : length - done;
+    const ssize_t written = ::write(descriptor, data + done, chunk);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_until_writable(descriptor)) continue;
+      if (wait_until_writable(descriptor, start, wait)) continue;
       return EAGAIN;
     }
     if (written < 0) return errno;
@@ -313,6 +327,7 @@ bool TextFile::refill() {
 bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
+  if (!owns_descriptor_) return write_screen_text(length);
   if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length, owns_descriptor_);
   if (!lock_file(descriptor_)) {
     set_io_status(code_access_denied);
@@ -635,7 +650,19 @@ void close_screen() {
   }
 }
 
+// A screen whose reader let the bound pass once gets no second wait: the
+// report follows at once, or not at all.
 void write_screen_directly(std::string_view text) {
   std::size_t done = 0;
-  write_out(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done);
+  write_out(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done,
+            screen().stalled_ ? 0 : full_wait_milliseconds);
+}
+
+bool TextFile::write_screen_text(std::size_t length) {
+  std::size_t done = 0;
+  const int error = write_out(descriptor_, buffer_, length, done, stalled_ ? 0 : full_wait_milliseconds);
+  if (error == 0) return true;
+  stalled_ = error == EAGAIN;
+  set_io_status(write_failure_code());
+  return false;
 }

@@ -62,6 +62,7 @@ class TextFile {
   friend TextFile& screen();
   friend void open_screen();
   friend void flush_screen();
+  friend void write_screen_directly(std::string_view);
 
   bool prepare_open();  // closes an open handle; false (102) when never assigned
   void adopt(int descriptor, FileMode mode, bool writes_through);
@@ -69,6 +70,7 @@ class TextFile {
   void identify(const struct stat& info);  // the file's identity, and whether it is locked
   bool refill();  // called only when the buffer is empty
   bool flush();   // writes out the buffered text; false (status set) on failure
+  bool write_screen_text(std::size_t length);  // flush for the screen
   void finish_close(bool report_failure);  // closes the descriptor; the handle becomes closed
   void release();
   void mark_closed();  // forgets the descriptor and the buffered bytes
@@ -81,6 +83,7 @@ class TextFile {
   int descriptor_ = -1;
   bool writes_through_ = false;  // each write is passed on at once: a character device
   bool owns_descriptor_ = true;  // the screen's descriptor belongs to the process
+  bool stalled_ = false;         // the screen: its reader let the wait's bound pass
   bool locks_ = false;           // a regular file open for writing: locked while its text is written
   bool identified_ = false;      // device_ and inode_ name the open file
   std::uint64_t device_ = 0;
@@ -143,8 +146,9 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text);
 
 // The screen: standard output, opened for writing by open_screen at start-up.
 // Its text is passed on at each guarded check (flush_screen), so that each
-// line reaches standard output in one write. A non-blocking standard output
-// that is full is waited for, at most screen_wait_seconds for each write.
+// line reaches standard output in one write. A standard output (or a result
+// file on a device) that is full, blocking or not, is waited for, at most
+// screen_wait_seconds for each write; then the write fails (101).
 inline constexpr int screen_wait_seconds = 30;
 TextFile& screen();
 void open_screen();

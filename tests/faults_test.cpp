@@ -134,6 +134,30 @@ void full_non_blocking_screen() {
   close(ends[1]);
 }
 
+// Standard output a blocking pipe, full when the checker starts, whose reader
+// holds it and never reads: the run gives up after its bound instead of
+// waiting for ever. The reader ends with the checker.
+void full_screen_never_read() {
+  int ends[2];
+  if (pipe(ends) != 0 || fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) _exit(125);
+  const std::string filler(4096, 'f');
+  while (write(ends[1], filler.data(), filler.size()) > 0) {
+  }
+  if (fcntl(ends[1], F_SETFL, 0) != 0) _exit(125);
+  const pid_t checker = getpid();
+  const pid_t reader = fork();
+  if (reader < 0) _exit(125);
+  if (reader == 0) {
+    close(ends[1]);
+    close(STDOUT_FILENO);
+    while (getppid() == checker) usleep(50'000);
+    _exit(0);
+  }
+  close(ends[0]);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(StandardDescriptors, FaultTest,
                          testing::Values(EndToEndCase{"screen_closed",
                                                       "vilmak",
@@ -547,7 +571,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  0,
                                  appended,
                                  {},
-                                 full_non_blocking_screen}),
+                                 full_non_blocking_screen},
+                    EndToEndCase{"full_pipe_never_read",
+                                 "vilmak",
+                                 test_3,
+                                 with(vilmak.correct, earlier),
+                                 "",
+                                 101,
+                                 {},
+                                 {},
+                                 full_screen_never_read}),
     CaseName());
 
 // A write that the file-size limit cuts short: the run ends with 101 and the

@@ -634,6 +634,8 @@ TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()}),
                             "the feedback files cannot be written in " + work.feedback());
   unlink(fifo.c_str());
+  // Emptied now: once the folder is read-only, only root could empty it.
+  unlink((work.feedback() + "/judgeerror.txt").c_str());
 
   chmod(work.feedback().c_str(), 0500);
   const bool writable = access(work.feedback().c_str(), W_OK) == 0;

@@ -25,8 +25,10 @@ constexpr std::size_t screen_capacity = 4096;
 
 constexpr int max_link_hops = 40;
 
-// Takes back the last `count` bytes written to a disk file, so that a write the
-// host stopped part-way leaves no half line in a file that later runs extend.
+// Takes back the last `count` bytes written through the descriptor to a disk
+// file, so that a write the host stopped part-way, or a line whose partner in
+// the other result file could not be written, leaves nothing in a file that
+// later runs extend.
 void take_back(int descriptor, std::size_t count) {
   struct stat info{};
   if (count == 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return;
@@ -90,14 +92,14 @@ int write_out(int descriptor, const unsigned char* data, std::size_t length, std
   return 0;
 }
 
-// `own_file`: the descriptor is a file this layer opened, whose partial write
-// may be taken back; the process's standard output is never cut.
-bool write_all(int descriptor, const unsigned char* data, std::size_t length, bool own_file) {
+// Writes to a file this layer opened: a write the host stops part-way is
+// taken back. (The screen, which is never cut, goes through write_screen_text.)
+bool write_all(int descriptor, const unsigned char* data, std::size_t length) {
   std::size_t done = 0;
   const int error = write_out(descriptor, data, length, done);
   if (error == 0) return true;
   set_io_status(write_failure_code());
-  if (own_file) take_back(descriptor, done);
+  take_back(descriptor, done);
   return false;
 }
 
@@ -228,7 +230,7 @@ Attempt create_unnamed(const PathText& path, const unsigned char* text, std::siz
     set_io_status(host_failure_code(errno));
     return {Way::failed};
   }
-  if (!write_all(descriptor, text, length, true)) {
+  if (!write_all(descriptor, text, length)) {
     ::close(descriptor);
     return {Way::failed};
   }
@@ -252,7 +254,7 @@ Attempt create_through_temporary(const PathText& path, const unsigned char* text
     set_io_status(host_failure_code(errno));
     return {Way::failed};
   }
-  if (!write_all(descriptor, text, length, true)) {
+  if (!write_all(descriptor, text, length)) {
     unlink(temporary.text);
     ::close(descriptor);
     return {Way::failed};
@@ -278,7 +280,7 @@ Attempt create_exclusive(const PathText& path, const unsigned char* text, std::s
   }
   if (length == 0) return {Way::created, descriptor};
   const bool locked = lock_file(descriptor);
-  const bool written = write_all(descriptor, text, length, true);
+  const bool written = write_all(descriptor, text, length);
   if (locked) unlock_file(descriptor);
   if (!written) {
     ::close(descriptor);
@@ -328,12 +330,12 @@ bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
   if (!owns_descriptor_) return write_screen_text(length);
-  if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length, owns_descriptor_);
+  if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length);
   if (!lock_file(descriptor_)) {
     set_io_status(code_access_denied);
     return false;
   }
-  const bool written = write_all(descriptor_, buffer_, length, owns_descriptor_);
+  const bool written = write_all(descriptor_, buffer_, length);
   unlock_file(descriptor_);
   return written;
 }
@@ -557,12 +559,9 @@ void close_pair(TextFile& first, TextFile& second) {
     second.finish_close(false);
     return;
   }
-  const off_t first_start = first.locks_ ? lseek(first.descriptor_, 0, SEEK_END) : -1;
-  const bool first_written = write_all(first.descriptor_, first.buffer_, first.end_, true);
-  const bool both_written = first_written && write_all(second.descriptor_, second.buffer_, second.end_, true);
-  if (first_written && !both_written && first_start >= 0 && ftruncate(first.descriptor_, first_start) == 0) {
-    lseek(first.descriptor_, first_start, SEEK_SET);
-  }
+  const bool first_written = write_all(first.descriptor_, first.buffer_, first.end_);
+  const bool both_written = first_written && write_all(second.descriptor_, second.buffer_, second.end_);
+  if (first_written && !both_written) take_back(first.descriptor_, first.end_);
   unlock_both(first_held, second_held);
   first.end_ = 0;
   second.end_ = 0;

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "grading.h"
 #include "kattis_report.h"
+#include "standard_descriptors.h"
 #include "standard_streams.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string request_failure(const ParsedCommand& parsed, const std::string& inpu
 
 int main(int argc, char** argv) {
   const std::string input_failure = standard_input_failure();
-  prepare_standard_streams();
+  prepare_standard_descriptors();
   const ParsedCommand parsed = parse_command_line(argc, argv);
   const BridgeRequest& request = parsed.request;
   std::string program;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 std::string standard_input_failure() {
   const int flags = fcntl(0, F_GETFL);
@@ -14,19 +13,6 @@ std::string standard_input_failure() {
   struct stat info{};
   if (fstat(0, &info) != 0 || S_ISDIR(info.st_mode)) return "standard input, the team output, is a folder";
   return "";
-}
-
-void prepare_standard_streams() {
-  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) != -1) continue;
-    const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != descriptor) {
-      dup2(opened, descriptor);
-      close(opened);
-    }
-  }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool write_text(int descriptor, const std::string& text) {

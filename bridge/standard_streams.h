@@ -7,11 +7,6 @@
 // is still closed.
 std::string standard_input_failure();
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
-// no file of the run takes its place, and ignores SIGPIPE and SIGXFSZ so that
-// a failed write is a failure, not a killed bridge.
-void prepare_standard_streams();
-
 // Writes all of `text` to `descriptor`; false when it cannot.
 bool write_text(int descriptor, const std::string& text);
 

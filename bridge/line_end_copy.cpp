@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "descriptor_write.h"
+
 namespace {
 
 // The first LF of [begin, end) that does not follow a CR, or end. `after_cr`
@@ -39,18 +41,12 @@ ssize_t read_some(int from, unsigned char* buffer, std::size_t size) {
   }
 }
 
+// False with errno set when `to` cannot take every byte.
 bool write_all(int to, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(to, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
+  std::size_t done = 0;
+  const int error = write_out(to, bytes, size, done);
+  errno = error;
+  return error == 0;
 }
 
 // Converts `size` bytes of `in` into `out` (room for twice as many); returns

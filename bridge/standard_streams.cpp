@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "descriptor_write.h"
 
 std::string standard_input_failure() {
   const int flags = fcntl(0, F_GETFL);
@@ -16,16 +16,8 @@ std::string standard_input_failure() {
 }
 
 bool write_text(int descriptor, const std::string& text) {
-  const char* at = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t put = write(descriptor, at, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    at += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  return true;
+  std::size_t done = 0;
+  return write_out(descriptor, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done) == 0;
 }
 
 std::string one_line(std::string text) {

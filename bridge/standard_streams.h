@@ -7,7 +7,8 @@
 // is still closed.
 std::string standard_input_failure();
 
-// Writes all of `text` to `descriptor`; false when it cannot.
+// Writes all of `text` to `descriptor`; false when it cannot, or when a pipe
+// there stays full past the bound of descriptor_write.h.
 bool write_text(int descriptor, const std::string& text);
 
 // `text` as one line: each control byte, CR and LF included, becomes '?', so

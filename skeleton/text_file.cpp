@@ -1,18 +1,16 @@
 #include "text_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
-#include <ctime>
 
 #include "byte_class.h"
 #include "decimal.h"
+#include "descriptor_write.h"
 #include "file_lock.h"
 #include "host_error.h"
 #include "io_status.h"
@@ -37,59 +35,6 @@ void take_back(int descriptor, std::size_t count) {
   if (ftruncate(descriptor, end - static_cast<off_t>(count)) == 0) {
     lseek(descriptor, end - static_cast<off_t>(count), SEEK_SET);
   }
-}
-
-int elapsed_milliseconds(const timespec& start) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
-}
-
-constexpr int full_wait_milliseconds = screen_wait_seconds * 1000;
-
-// Waits until the descriptor can take more, at most `wait` milliseconds after
-// `start` (with 0, only looks); false when it never could.
-bool wait_until_writable(int descriptor, const timespec& start, int wait) {
-  for (;;) {
-    const int left = std::max(wait - elapsed_milliseconds(start), 0);
-    pollfd target{descriptor, POLLOUT, 0};
-    const int ready = poll(&target, 1, left);
-    if (ready > 0) return true;
-    if (ready == 0 && left == 0) return false;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-
-bool is_regular_file(int descriptor) {
-  struct stat info{};
-  return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Writes every byte; 0, or the host's error number (0 becomes EIO for a write
-// that stored nothing). A pipe, a socket or a device that is full, blocking or
-// not, is waited for, at most `wait` milliseconds in all (EAGAIN after that):
-// it is written only once poll says it can take more, and at most PIPE_BUF
-// bytes at a time, which a pipe with room takes whole without blocking.
-int write_out(int descriptor, const unsigned char* data, std::size_t length, std::size_t& done,
-              int wait = full_wait_milliseconds) {
-  done = 0;
-  const bool may_block = !is_regular_file(descriptor);
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  while (done < length) {
-    if (may_block && !wait_until_writable(descriptor, start, wait)) return EAGAIN;
-    const std::size_t chunk = may_block ? std::min<std::size_t>(length - done, PIPE_BUF) : length - done;
-    const ssize_t written = ::write(descriptor, data + done, chunk);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_until_writable(descriptor, start, wait)) continue;
-      return EAGAIN;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 // Writes to a file this layer opened: a write the host stops part-way is

@@ -802,4 +802,42 @@ TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {
   EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa"), Input::pipe).status, 42);
 }
 
+// A judge reading the bridge's standard output through a non-blocking pipe
+// that is full for a moment: the score waits for room instead of being lost.
+TEST(StandardOutput, FullNonBlockingPipeIsWaitedFor) {
+  Workspace work;
+  work.file("team.out", "17\r\n");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  for (ssize_t put = 0; (put = write(ends[1], filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(put);
+  std::vector<std::string> words = cms_call(work, "vilmak");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 1);
+    dup2(open("/dev/null", O_WRONLY), 2);
+    dup2(open(work.team_output().c_str(), O_RDONLY), 0);
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+    alarm(60);  // the test's bound: a bridge that hangs is killed, and the pipe ends
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string drained;
+  char block[65536];
+  for (ssize_t got = 0; (got = read(ends[0], block, sizeof block)) > 0;) drained.append(block, static_cast<std::size_t>(got));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ASSERT_EQ(drained.size(), filled + 4);
+  EXPECT_EQ(drained.substr(filled), "1.0\n");
+}
+
 }  // namespace

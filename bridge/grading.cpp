@@ -126,10 +126,13 @@ CheckerOutcome run_checker(Workspace& work, const char* output, int scan_from, b
 
 // The team output as `out`: linked when it may need no copy, else copied
 // once. `scan_from` is the descriptor to scan while the first run goes on, or -1.
+// An output whose first block already needs converting, as most written on
+// Linux do, is copied at once: a first run on it would only be stopped.
 std::string place_output(Workspace& work, int from, const std::string& label, int& scan_from) {
   scan_from = -1;
   const std::string out = work.folder + "/out";
-  if (place_link(from, out)) {
+  const bool needs_copy = !work.request.raw && first_block_has_lone_line_feed(from);
+  if (!needs_copy && place_link(from, out)) {
     if (!work.request.raw) scan_from = from;
     return "";
   }

@@ -102,6 +102,16 @@ std::string copy_text(int from, int to, bool convert, const Deadline& deadline) 
   }
 }
 
+bool first_block_has_lone_line_feed(int from) {
+  ssize_t got = 0;
+  do {
+    got = pread(from, in_block, text_block_size, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return false;
+  const unsigned char* end = in_block + got;
+  return find_lone_line_feed(in_block, end, false) != end;
+}
+
 long read_text_block(int from, const unsigned char** block) {
   *block = in_block;
   return read_some(from, in_block, text_block_size);

@@ -18,6 +18,10 @@
 // "write: ..."), or "" on success.
 std::string copy_text(int from, int to, bool convert, const Deadline& deadline);
 
+// True when the first block of the regular file open on `from` holds an LF
+// that does not follow a CR; read without moving the file's position.
+bool first_block_has_lone_line_feed(int from);
+
 // Tells, block by block, whether a file holds an LF that does not follow a CR,
 // that is whether the copy would change it.
 class LoneLineFeedScan {

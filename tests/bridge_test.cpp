@@ -789,6 +789,26 @@ TEST(TeamOutput, OneThatNeverEndsStopsAtTheTimeBound) {
   }
 }
 
+// An output written with LF alone is converted before the checker first
+// runs, so the checker runs once, on the converted bytes, in the bridge's
+// first run folder: a first run that the scan stopped would have taken it.
+TEST(TeamOutput, LfOnlyOutputIsConvertedBeforeTheOneRun) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  mkdir((work.root() + "/fake").c_str(), 0700);
+  const std::string runs = work.root() + "/runs";
+  const std::string script =
+      work.file("fake/vilmak", "#!/bin/sh\n{ basename \"$PWD\"; cat vilmak.out; } >>'" + runs + "'\n" + sheet +
+                                   "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT\n");
+  chmod(script.c_str(), 0700);
+  const BridgeOutcome outcome =
+      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "kattis", "vilmak",
+                        test_input("vilmak"), test_answer("vilmak"), work.feedback()});
+  EXPECT_EQ(outcome.status, 42);
+  EXPECT_EQ(read_file(runs), "run1\n17\r\n");
+  expect_clean(outcome);
+}
+
 TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {
   Workspace work;
   // The checker sees the first line's value beyond the last column only when the

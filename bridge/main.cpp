@@ -31,7 +31,7 @@ std::string request_failure(const ParsedCommand& parsed, const std::string& inpu
     if (!failure.empty()) return failure;
   }
   if (find_checker(request.checker) == nullptr) {
-    return "unknown checker " + request.checker + " (known: tavik, zarpa, olmo, vilmak)";
+    return "unknown checker " + request.checker + " (known: " + known_checkers() + ")";
   }
   const std::string failure = locate_checker(request, own_path, program);
   if (!failure.empty()) return failure;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "test_run.h"
+
 namespace {
 
 // Result files and screens of one test are a few lines long.
@@ -45,7 +47,7 @@ bool read_small_file(const std::string& path, std::string& bytes, bool& exists) 
   return ok;
 }
 
-// Points as a checker writes them: decimal without leading zeros, 0 to 10; -1 otherwise.
+// Points as a checker writes them: decimal without leading zeros, 0 to the full mark; -1 otherwise.
 int parse_points(std::string_view text) {
   if (text.empty() || text.size() > 2 || (text.size() == 2 && text[0] == '0')) return -1;
   int value = 0;
@@ -53,7 +55,7 @@ int parse_points(std::string_view text) {
     if (c < '0' || c > '9') return -1;
     value = value * 10 + (c - '0');
   }
-  return value <= 10 ? value : -1;
+  return value <= full_mark ? value : -1;
 }
 
 bool holds_line_end(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -78,7 +80,7 @@ CheckerOutcome parse_verdict(const CheckerNames& names, std::string_view sheet, 
   const int points = parse_points(points_text);
   if (points < 0) return failed("the score sheet gives points outside 0 to 10");
   if (tally != std::string(points_text) + " 0\r\n") return failed("the tally does not match the score sheet");
-  if (space > 255) return failed("the score sheet's message is longer than a checker writes");
+  if (space > max_message_length) return failed("the score sheet's message is longer than a checker writes");
   CheckerOutcome outcome;
   outcome.kind = CheckerOutcome::Kind::verdict;
   outcome.points = points;
@@ -130,8 +132,8 @@ CheckerOutcome read_checker_outcome(const CheckerNames& names, const std::string
   bool sheet_exists = false;
   bool tally_exists = false;
   bool screen_exists = false;
-  if (!read_small_file(folder + "/borderou.rez", sheet, sheet_exists) ||
-      !read_small_file(folder + "/PUNCTAJ.TXT", tally, tally_exists) ||
+  if (!read_small_file(folder + "/" + std::string(score_sheet_name), sheet, sheet_exists) ||
+      !read_small_file(folder + "/" + std::string(tally_name), tally, tally_exists) ||
       !read_small_file(screen_path, screen, screen_exists)) {
     return failed("the checker's result files cannot be read or are too large");
   }

@@ -12,6 +12,7 @@
 #include "checker_outcome.h"
 #include "checker_process.h"
 #include "deadline.h"
+#include "io_status.h"
 #include "line_end_copy.h"
 #include "temp_folder.h"
 
@@ -164,8 +165,14 @@ struct CodeMeaning {
 };
 
 constexpr CodeMeaning code_meanings[] = {
-    {2, "file not found"},    {3, "path not found"},   {4, "too many open files"}, {5, "access denied"},
-    {101, "disk write error"}, {106, "invalid number"}, {201, "range check"},
+    {code_file_not_found, "file not found"},
+    {code_path_not_found, "path not found"},
+    {code_too_many_open_files, "too many open files"},
+    {code_access_denied, "access denied"},
+    {code_disk_write, "disk write error"},
+    {code_invalid_number, "invalid number"},
+    {code_size_out_of_range, "range check"},
+    {code_heap_overflow, "heap overflow"},
 };
 
 std::string run_time_error_meaning(int code) {

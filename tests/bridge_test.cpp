@@ -216,6 +216,21 @@ void expect_clean(const BridgeOutcome& outcome) {
   EXPECT_FALSE(outcome.output_changed) << "the team output was changed";
 }
 
+// A vilmak output graded OK!: 42 and its verdict line (problem-package), or
+// the score 1.0 and the message (CMS).
+void expect_kattis_accepted(const BridgeOutcome& outcome) {
+  EXPECT_EQ(outcome.status, 42);
+  EXPECT_EQ(outcome.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
+  expect_clean(outcome);
+}
+
+void expect_cms_accepted(const BridgeOutcome& outcome) {
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "1.0\n");
+  EXPECT_EQ(outcome.err, "OK!\n");
+  expect_clean(outcome);
+}
+
 // One team output graded through a package: the problem-package exit and
 // feedback files, and the CMS score and message.
 struct PackageCase {
@@ -610,10 +625,7 @@ TEST(CheckerLocation, RelativeCheckerDirIsFound) {
   const BridgeOutcome outcome =
       run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + checker_dir, "cms", "vilmak",
                         test_input("vilmak"), test_answer("vilmak"), work.team_output()});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "1.0\n");
-  EXPECT_EQ(outcome.err, "OK!\n");
-  expect_clean(outcome);
+  expect_cms_accepted(outcome);
 }
 
 TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
@@ -740,10 +752,7 @@ TEST(TeamOutput, LongCrLfOutputIsAccepted) {
   for (int line = 0; line < 200000; ++line) output += "                              \r\n";
   output += "17\r\n";
   work.file("team.out", output);
-  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, "vilmak"));
-  EXPECT_EQ(outcome.status, 42);
-  EXPECT_EQ(outcome.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
-  expect_clean(outcome);
+  expect_kattis_accepted(run_bridge(work, kattis_call(work, "vilmak")));
 }
 
 // A team output that is the judge's answer file itself (standard input
@@ -761,15 +770,8 @@ TEST(TeamOutput, TheJudgesAnswerFileItselfIsAccepted) {
     std::vector<std::string> cms_words = {bridge, "cms", "vilmak", in, answer, answer};
     kattis_words.insert(kattis_words.end(), flags.begin(), flags.end());
     cms_words.insert(cms_words.end(), flags.begin(), flags.end());
-    const BridgeOutcome kattis = run_bridge(work, kattis_words);
-    EXPECT_EQ(kattis.status, 42);
-    EXPECT_EQ(kattis.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
-    expect_clean(kattis);
-    const BridgeOutcome cms = run_bridge(work, cms_words);
-    EXPECT_EQ(cms.status, 0);
-    EXPECT_EQ(cms.out, "1.0\n");
-    EXPECT_EQ(cms.err, "OK!\n");
-    expect_clean(cms);
+    expect_kattis_accepted(run_bridge(work, kattis_words));
+    expect_cms_accepted(run_bridge(work, cms_words));
   }
 }
 
@@ -804,9 +806,8 @@ TEST(TeamOutput, LfOnlyOutputIsConvertedBeforeTheOneRun) {
   const BridgeOutcome outcome =
       run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "kattis", "vilmak",
                         test_input("vilmak"), test_answer("vilmak"), work.feedback()});
-  EXPECT_EQ(outcome.status, 42);
+  expect_kattis_accepted(outcome);
   EXPECT_EQ(read_file(runs), "run1\n17\r\n");
-  expect_clean(outcome);
 }
 
 TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {

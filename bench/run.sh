@@ -45,7 +45,7 @@ if [ "$free_kib" -lt $((4 * 1024 * 1024)) ]; then
   exit 1
 fi
 
-# `count` bytes of one 64-byte line repeated, the line being `text` then LF.
+# `count` bytes of one line repeated, the line being `text` then LF.
 repeat_line() {
   local text=$1 count=$2
   { yes "$text" || true; } | head -c "$count"
@@ -88,11 +88,12 @@ expect_ok() {
   fi
 }
 
-# Peak resident memory in KiB, the largest of three runs.
+# Peak resident memory in KiB of the command, the largest of three runs.
 peak_kib() {
-  local program=$1 peak=0 value
+  local peak=0 value
   for _ in 1 2 3; do
-    value=$( { /usr/bin/time -f '%M' "$program" output 3 >/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f '%M' -o "$scratch/peak" "$@" >/dev/null 2>&1
+    value=$(tail -1 "$scratch/peak")
     [ "$value" -gt "$peak" ] && peak=$value
   done
   echo "$peak"
@@ -106,7 +107,18 @@ timed() {
 # Median seconds of each command of a hyperfine CSV export, in order.
 medians() { awk -F, 'NR > 1 { print $4 }' "$1"; }
 
+# One row of the table from program_s, cat_s, rss and static_rss: met when the
+# program takes at most `factor` times cat and under 4 MiB either way.
 failed=0
+bar_row() {
+  local label=$1 factor=$2 verdict
+  verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v f="$factor" \
+    'BEGIN { ok = p <= f * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
+  [ "$verdict" = met ] || failed=1
+  awk -v l="$label" -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
+    'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", l, p * 1000, c * 1000, p / c, r, s, v }'
+}
+
 echo
 echo "| case | program median | cat median | ratio | peak RSS dynamic | peak RSS static | bars |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: | --- |"
@@ -120,54 +132,34 @@ for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
   cat "$program.out" >/dev/null
   timed --warmup 1 --runs "$runs" --export-csv "$program.csv" "$bin/$program output 3" "cat $program.out"
   { read -r program_s; read -r cat_s; } < <(medians "$program.csv")
-  rss=$(peak_kib "$bin/$program")
-  static_rss=$(peak_kib "$static_bin/$program")
-  verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" \
-    'BEGIN { ok = p <= 1.5 * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
-  [ "$verdict" = met ] || failed=1
-  awk -v l="$program: $label" -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
-    'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", l, p * 1000, c * 1000, p / c, r, s, v }'
+  rss=$(peak_kib "$bin/$program" output 3)
+  static_rss=$(peak_kib "$static_bin/$program" output 3)
+  bar_row "$program: $label" 1.5
 done
 
 # The bridge on the vilmak case through the CMS protocol: the output needs no
 # line-end change, so it is linked into the bridge's folder and scanned while
 # the checker reads it. Bar: at most 2 times `cat` of the file.
-screen=$("$bin/judge-bridge" cms vilmak /dev/null Vilmak.ok vilmak.out 2>/dev/null) || true
+bridge_call=(cms vilmak /dev/null Vilmak.ok vilmak.out)
+screen=$("$bin/judge-bridge" "${bridge_call[@]}" 2>/dev/null) || true
 if [ "$screen" != "1.0" ]; then
   echo "bench: judge-bridge did not accept the vilmak case: $screen" >&2
   exit 1
 fi
-bridge_peak() {
-  local peak=0 value
-  for _ in 1 2 3; do
-    /usr/bin/time -f '%M' -o "$scratch/peak" "$1" cms vilmak /dev/null Vilmak.ok vilmak.out >/dev/null 2>&1
-    value=$(tail -1 "$scratch/peak")
-    [ "$value" -gt "$peak" ] && peak=$value
-  done
-  echo "$peak"
-}
-timed --warmup 1 --runs "$runs" --export-csv bridge.csv "$bin/judge-bridge cms vilmak /dev/null Vilmak.ok vilmak.out" "cat vilmak.out"
+timed --warmup 1 --runs "$runs" --export-csv bridge.csv "$bin/judge-bridge ${bridge_call[*]}" "cat vilmak.out"
 { read -r program_s; read -r cat_s; } < <(medians bridge.csv)
-rss=$(bridge_peak "$bin/judge-bridge")
-static_rss=$(bridge_peak "$static_bin/judge-bridge")
-verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" \
-  'BEGIN { ok = p <= 2 * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
-[ "$verdict" = met ] || failed=1
-awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
-  'BEGIN { printf "| judge-bridge cms vilmak: the vilmak output | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", p * 1000, c * 1000, p / c, r, s, v }'
+rss=$(peak_kib "$bin/judge-bridge" "${bridge_call[@]}")
+static_rss=$(peak_kib "$static_bin/judge-bridge" "${bridge_call[@]}")
+bar_row "judge-bridge cms vilmak: the vilmak output" 2
 
 cd lines
 expect_ok olmo
 cat olmo.out olmo.ok >/dev/null
 timed --warmup 1 --runs "$runs" --export-csv lines.csv "$bin/olmo output 3" "cat olmo.out olmo.ok"
 { read -r program_s; read -r cat_s; } < <(medians lines.csv)
-rss=$(peak_kib "$bin/olmo")
-static_rss=$(peak_kib "$static_bin/olmo")
-verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" \
-  'BEGIN { ok = p <= 3 * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
-[ "$verdict" = met ] || failed=1
-awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
-  'BEGIN { printf "| olmo: 100 MiB of equal 30-byte lines in both files (cat of both) | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", p * 1000, c * 1000, p / c, r, s, v }'
+rss=$(peak_kib "$bin/olmo" output 3)
+static_rss=$(peak_kib "$static_bin/olmo" output 3)
+bar_row "olmo: 100 MiB of equal 30-byte lines in both files (cat of both)" 3
 cd ..
 
 cd small

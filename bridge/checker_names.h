@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The names under which a checker finds the files of a test in its working
@@ -14,3 +15,6 @@ struct CheckerNames {
 
 // The entry for `program` (tavik, zarpa, olmo or vilmak), or nullptr.
 const CheckerNames* find_checker(std::string_view program);
+
+// The checkers' names, comma-separated, for a reason that names a wrong one.
+std::string known_checkers();

@@ -16,6 +16,9 @@ struct CheckerOutcome {
   std::string report;   // a run-time error's report line, or why there is no outcome
 };
 
+// No outcome, for `reason`.
+CheckerOutcome failed_outcome(std::string reason);
+
 // Reads the outcome of the run that ended with `ending` in `folder` (test 0),
 // its screen in `screen_path`.
 CheckerOutcome read_checker_outcome(const CheckerNames& names, const std::string& folder,

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <vector>
+
+#include "host_calls.h"
 
 namespace {
 
@@ -45,26 +46,23 @@ std::string start_checker(const std::string& program, const std::string& folder,
   argv.push_back(nullptr);
 
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return std::string("cannot start the checker: ") + std::strerror(errno);
+  if (pipe2(report, O_CLOEXEC) != 0) return system_failure("cannot start the checker");
   pid = fork();
   if (pid < 0) {
     const int error = errno;
     close(report[0]);
     close(report[1]);
-    return std::string("cannot start the checker: ") + std::strerror(error);
+    return system_failure("cannot start the checker", error);
   }
   if (pid == 0) become_checker(program.c_str(), argv.data(), folder.c_str(), screen_path.c_str(), report[1]);
   close(report[1]);
   int error = 0;
-  ssize_t got = 0;
-  do {
-    got = read(report[0], &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = read_some(report[0], &error, sizeof error);
   close(report[0]);
   if (got == 0) return "";
   int status = 0;
   reap(pid, status, 0);
-  return "cannot run the checker " + program + ": " + std::strerror(got == sizeof error ? error : EIO);
+  return system_failure("cannot run the checker " + program, got == sizeof error ? error : EIO);
 }
 
 CheckerExit wait_checker(pid_t pid, const Deadline& deadline) {

@@ -27,10 +27,11 @@ int parse_options(int argc, char** argv, ParsedCommand& parsed) {
   int index = 1;
   for (; index < argc && starts_with(argv[index], "--"); ++index) {
     const std::string_view word = argv[index];
+    const int seconds = starts_with(word, time_bound_option) ? parse_seconds(word.substr(time_bound_option.size())) : 0;
     if (starts_with(word, checker_dir_option) && word.size() > checker_dir_option.size()) {
       parsed.request.checker_dir = std::string(word.substr(checker_dir_option.size()));
-    } else if (starts_with(word, time_bound_option) && parse_seconds(word.substr(time_bound_option.size())) > 0) {
-      parsed.request.time_bound_seconds = parse_seconds(word.substr(time_bound_option.size()));
+    } else if (seconds > 0) {
+      parsed.request.time_bound_seconds = seconds;
     } else if (parsed.failure.empty()) {
       parsed.failure = "unknown option " + std::string(word);
     }

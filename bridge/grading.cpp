@@ -4,14 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "checker_outcome.h"
 #include "checker_process.h"
 #include "deadline.h"
+#include "host_calls.h"
+#include "io_status.h"
 #include "line_end_copy.h"
 #include "temp_folder.h"
 
@@ -34,8 +34,6 @@ Grade judge_error(std::string reason) {
   grade.reason = std::move(reason);
   return grade;
 }
-
-std::string system_failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Opens a judge file for reading without waiting for a writer. One that is
 // read must be a regular file: a FIFO or a device could stall the copy or
@@ -88,71 +86,76 @@ std::string prepare_run(Workspace& work, const char* output, std::string& run_fo
   return placed ? "" : system_failure("cannot place the files for the checker");
 }
 
-// Runs the checker once; with `scan_from` at 0 or more, reads that file while
-// the checker runs and sets `lone_line_feed` (the checker then stopped) when
-// it holds an LF not after a CR.
-CheckerOutcome run_checker(Workspace& work, const char* output, int scan_from, bool& lone_line_feed) {
-  lone_line_feed = false;
-  std::string run_folder;
+// A checker started in a fresh run folder, or why it could not start.
+struct StartedRun {
+  std::string failure;
+  std::string folder;
   std::string screen;
-  std::string failure = prepare_run(work, output, run_folder, screen);
   pid_t pid = -1;
-  if (failure.empty()) failure = start_checker(work.program, run_folder, std::string(work.names.output), screen, pid);
-  CheckerOutcome outcome;
-  if (!failure.empty()) {
-    outcome.report = failure;
-    return outcome;
+};
+
+StartedRun start_run(Workspace& work, const char* output) {
+  StartedRun run;
+  run.failure = prepare_run(work, output, run.folder, run.screen);
+  if (run.failure.empty()) {
+    run.failure = start_checker(work.program, run.folder, std::string(work.names.output), run.screen, run.pid);
   }
-  LoneLineFeedScan scan;
-  while (scan_from >= 0) {
-    const unsigned char* block = nullptr;
-    const long got = read_text_block(scan_from, &block);
-    if (got == 0) break;
-    if (got < 0 || work.deadline.passed()) {
-      outcome.report =
-          got < 0 ? system_failure("cannot read the team output") : "the team output was read past the time bound";
-      stop_checker(pid);
-      return outcome;
-    }
-    if (scan.feed(block, static_cast<std::size_t>(got))) {
-      stop_checker(pid);
-      lone_line_feed = true;
-      return outcome;
-    }
-  }
-  const CheckerExit ending = wait_checker(pid, work.deadline);
-  return read_checker_outcome(work.names, run_folder, screen, ending, work.request.time_bound_seconds);
+  return run;
+}
+
+CheckerOutcome finish_run(const Workspace& work, const StartedRun& run) {
+  const CheckerExit ending = wait_checker(run.pid, work.deadline);
+  return read_checker_outcome(work.names, run.folder, run.screen, ending, work.request.time_bound_seconds);
+}
+
+// Runs the checker once on the placed files, `output` being its output.
+CheckerOutcome run_checker(Workspace& work, const char* output) {
+  const StartedRun run = start_run(work, output);
+  if (!run.failure.empty()) return failed_outcome(run.failure);
+  return finish_run(work, run);
 }
 
 // The team output as `out`: linked when it may need no copy, else copied
-// once. `scan_from` is the descriptor to scan while the first run goes on, or -1.
-std::string place_output(Workspace& work, int from, const std::string& label, int& scan_from) {
-  scan_from = -1;
+// once. `scan` tells whether the linked output is still to be scanned for
+// LF while the first run goes on.
+// An output whose first block already needs converting, as most written on
+// Linux do, is copied at once: a first run on it would only be stopped.
+std::string place_output(Workspace& work, int from, const std::string& label, bool& scan) {
+  scan = false;
   const std::string out = work.folder + "/out";
-  if (place_link(from, out)) {
-    if (!work.request.raw) scan_from = from;
+  const bool needs_copy = !work.request.raw && first_block_has_lone_line_feed(from);
+  if (!needs_copy && place_link(from, out)) {
+    scan = !work.request.raw;
     return "";
   }
   return place_copy(work, from, out, !work.request.raw, label);
 }
 
-// The first run; when the scan beside it finds an LF to convert, the output
-// is copied with its line ends converted and the run starts again.
-CheckerOutcome first_run(Workspace& work, int from, const std::string& label, int scan_from) {
-  bool lone_line_feed = false;
-  CheckerOutcome outcome = run_checker(work, "out", scan_from, lone_line_feed);
-  if (!lone_line_feed) return outcome;
+// Replaces the linked output with a copy whose line ends are converted, and
+// runs the checker on it.
+CheckerOutcome run_on_converted_copy(Workspace& work, int from, const std::string& label) {
   const std::string out = work.folder + "/out";
   if (unlink(out.c_str()) != 0 || lseek(from, 0, SEEK_SET) != 0) {
-    outcome.report = system_failure("cannot copy " + label);
-    return outcome;
+    return failed_outcome(system_failure("cannot copy " + label));
   }
   const std::string failure = place_copy(work, from, out, true, label);
-  if (!failure.empty()) {
-    outcome.report = failure;
-    return outcome;
-  }
-  return run_checker(work, "out", -1, lone_line_feed);
+  if (!failure.empty()) return failed_outcome(failure);
+  return run_checker(work, "out");
+}
+
+// The first run. A linked output is scanned while the checker reads it; when
+// the scan finds an LF to convert, the checker is stopped and runs again on
+// a converted copy.
+CheckerOutcome first_run(Workspace& work, int from, const std::string& label, bool scan) {
+  if (!scan) return run_checker(work, "out");
+  const StartedRun run = start_run(work, "out");
+  if (!run.failure.empty()) return failed_outcome(run.failure);
+  const LineFeedScan found = scan_for_lone_line_feed(from, work.deadline);
+  if (!found.found && found.error == 0 && !found.past_deadline) return finish_run(work, run);
+  stop_checker(run.pid);
+  if (found.error != 0) return failed_outcome(system_failure("cannot read the team output", found.error));
+  if (found.past_deadline) return failed_outcome("the team output was read past the time bound");
+  return run_on_converted_copy(work, from, label);
 }
 
 struct CodeMeaning {
@@ -161,8 +164,14 @@ struct CodeMeaning {
 };
 
 constexpr CodeMeaning code_meanings[] = {
-    {2, "file not found"},    {3, "path not found"},   {4, "too many open files"}, {5, "access denied"},
-    {101, "disk write error"}, {106, "invalid number"}, {201, "range check"},
+    {code_file_not_found, "file not found"},
+    {code_path_not_found, "path not found"},
+    {code_too_many_open_files, "too many open files"},
+    {code_access_denied, "access denied"},
+    {code_disk_write, "disk write error"},
+    {code_invalid_number, "invalid number"},
+    {code_size_out_of_range, "range check"},
+    {code_heap_overflow, "heap overflow"},
 };
 
 std::string run_time_error_meaning(int code) {
@@ -197,8 +206,7 @@ std::string place_reference_as_output(const Workspace& work) {
 Grade whose_fault(Workspace& work, const CheckerOutcome& first) {
   const std::string failure = place_reference_as_output(work);
   if (!failure.empty()) return judge_error(failure);
-  bool unused = false;
-  const CheckerOutcome second = run_checker(work, "ans-as-out", -1, unused);
+  const CheckerOutcome second = run_checker(work, "ans-as-out");
   if (second.kind == CheckerOutcome::Kind::verdict) {
     Grade grade;
     grade.kind = Grade::Kind::verdict;
@@ -233,11 +241,11 @@ Grade grade_in(Workspace& work) {
   if (failure.empty() && !work.names.input.empty())
     failure = place_copy(work, input, work.folder + "/in", convert, input_label);
   if (failure.empty()) failure = place_copy(work, answer, work.folder + "/ans", convert, answer_label);
-  int scan_from = -1;
-  if (failure.empty()) failure = place_output(work, output, output_label, scan_from);
+  bool scan = false;
+  if (failure.empty()) failure = place_output(work, output, output_label, scan);
   if (!failure.empty()) return judge_error(failure);
 
-  const CheckerOutcome first = first_run(work, output, output_label, scan_from);
+  const CheckerOutcome first = first_run(work, output, output_label, scan);
   if (first.kind == CheckerOutcome::Kind::verdict) return from_verdict(first);
   if (first.kind == CheckerOutcome::Kind::failure) return judge_error(first.report);
   return whose_fault(work, first);

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "descriptor_write.h"
+#include "host_calls.h"
+
 namespace {
 
 // The first LF of [begin, end) that does not follow a CR, or end. `after_cr`
@@ -30,27 +33,12 @@ const unsigned char* find_lone_line_feed(const unsigned char* begin, const unsig
   return end;
 }
 
-std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-ssize_t read_some(int from, unsigned char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = read(from, buffer, size);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
+// False with errno set when `to` cannot take every byte.
 bool write_all(int to, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(to, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
+  std::size_t done = 0;
+  const int error = write_out(to, bytes, size, done);
+  errno = error;
+  return error == 0;
 }
 
 // Converts `size` bytes of `in` into `out` (room for twice as many); returns
@@ -94,26 +82,47 @@ std::string copy_text(int from, int to, bool convert, const Deadline& deadline) 
   for (;;) {
     if (!wait_readable(from, deadline)) return "read: the time bound passed before its end";
     const ssize_t got = read_some(from, in_block, text_block_size);
-    if (got < 0) return failure("read");
+    if (got < 0) return system_failure("read");
     if (got == 0) return "";
     const auto size = static_cast<std::size_t>(got);
     // A block that needs no change is written as it was read.
     const bool unchanged = !convert || find_lone_line_feed(in_block, in_block + size, after_cr) == in_block + size;
     const bool written = unchanged ? write_all(to, in_block, size)
                                    : write_all(to, out_block, convert_block(in_block, size, after_cr, out_block));
-    if (!written) return failure("write");
+    if (!written) return system_failure("write");
     after_cr = in_block[size - 1] == '\r';
   }
 }
 
-long read_text_block(int from, const unsigned char** block) {
-  *block = in_block;
-  return read_some(from, in_block, text_block_size);
+bool first_block_has_lone_line_feed(int from) {
+  ssize_t got = 0;
+  do {
+    got = pread(from, in_block, text_block_size, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return false;
+  const unsigned char* end = in_block + got;
+  return find_lone_line_feed(in_block, end, false) != end;
 }
 
-bool LoneLineFeedScan::feed(const unsigned char* bytes, std::size_t size) {
-  if (found_ || size == 0) return found_;
-  found_ = find_lone_line_feed(bytes, bytes + size, after_cr_) != bytes + size;
-  after_cr_ = bytes[size - 1] == '\r';
-  return found_;
+LineFeedScan scan_for_lone_line_feed(int from, const Deadline& deadline) {
+  LineFeedScan scan;
+  bool after_cr = false;
+  for (;;) {
+    const ssize_t got = read_some(from, in_block, text_block_size);
+    if (got == 0) return scan;
+    if (got < 0) {
+      scan.error = errno;
+      return scan;
+    }
+    if (deadline.passed()) {
+      scan.past_deadline = true;
+      return scan;
+    }
+    const unsigned char* end = in_block + got;
+    if (find_lone_line_feed(in_block, end, after_cr) != end) {
+      scan.found = true;
+      return scan;
+    }
+    after_cr = end[-1] == '\r';
+  }
 }

@@ -18,23 +18,20 @@
 // "write: ..."), or "" on success.
 std::string copy_text(int from, int to, bool convert, const Deadline& deadline);
 
-// Tells, block by block, whether a file holds an LF that does not follow a CR,
-// that is whether the copy would change it.
-class LoneLineFeedScan {
- public:
-  // Takes the next `size` bytes of the file; true once such an LF was met.
-  bool feed(const unsigned char* bytes, std::size_t size);
-  bool found() const { return found_; }
+// True when the first block of the regular file open on `from` holds an LF
+// that does not follow a CR; read without moving the file's position.
+bool first_block_has_lone_line_feed(int from);
 
- private:
-  bool after_cr_ = false;
-  bool found_ = false;
+// What scanning a file for an LF that does not follow a CR found.
+struct LineFeedScan {
+  bool found = false;          // such an LF was met (the scan stopped there)
+  bool past_deadline = false;  // a block came in after the deadline
+  int error = 0;               // a read failed: the host's error number
 };
 
-// Reads the next block of `from` into the copy's buffer and points `block` at
-// it; returns its size, 0 at the end, or -1 with errno set. The block stays
-// valid until the next read or copy.
-long read_text_block(int from, const unsigned char** block);
+// Reads `from` to its end block by block, from its current position, and
+// stops at the first LF that does not follow a CR, or at a failure.
+LineFeedScan scan_for_lone_line_feed(int from, const Deadline& deadline);
 
 // The block size of reads and writes over judge files.
 inline constexpr std::size_t text_block_size = std::size_t{1} << 18;

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "grading.h"
 #include "kattis_report.h"
+#include "standard_descriptors.h"
 #include "standard_streams.h"
 
 namespace {
@@ -20,17 +21,18 @@ namespace {
   report_kattis_judge_error(feedback_dir, reason);
 }
 
-// Why the request cannot be graded, or "" with `program` set.
-std::string request_failure(const ParsedCommand& parsed, const std::string& input_failure, const char* own_path,
-                            std::string& program) {
+// Why the request cannot be graded (`checker` is its entry, or nullptr), or ""
+// with `program` set.
+std::string request_failure(const ParsedCommand& parsed, const CheckerNames* checker, const std::string& input_failure,
+                            const char* own_path, std::string& program) {
   const BridgeRequest& request = parsed.request;
   if (!parsed.failure.empty()) return parsed.failure;
   if (request.protocol == Protocol::kattis) {
     const std::string failure = feedback_folder_failure(request.feedback_dir);
     if (!failure.empty()) return failure;
   }
-  if (find_checker(request.checker) == nullptr) {
-    return "unknown checker " + request.checker + " (known: tavik, zarpa, olmo, vilmak)";
+  if (checker == nullptr) {
+    return "unknown checker " + request.checker + " (known: " + known_checkers() + ")";
   }
   const std::string failure = locate_checker(request, own_path, program);
   if (!failure.empty()) return failure;
@@ -42,13 +44,14 @@ std::string request_failure(const ParsedCommand& parsed, const std::string& inpu
 
 int main(int argc, char** argv) {
   const std::string input_failure = standard_input_failure();
-  prepare_standard_streams();
+  prepare_standard_descriptors();
   const ParsedCommand parsed = parse_command_line(argc, argv);
   const BridgeRequest& request = parsed.request;
+  const CheckerNames* checker = find_checker(request.checker);
   std::string program;
-  const std::string failure = request_failure(parsed, input_failure, argc > 0 ? argv[0] : "", program);
+  const std::string failure = request_failure(parsed, checker, input_failure, argc > 0 ? argv[0] : "", program);
   if (!failure.empty()) report_judge_error(request, failure);
-  const Grade grade = grade_output(request, *find_checker(request.checker), program);
+  const Grade grade = grade_output(request, *checker, program);
   if (request.protocol == Protocol::cms) report_cms_grade(grade);
   report_kattis_grade(request, grade);
 }

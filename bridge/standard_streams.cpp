@@ -4,8 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
+#include "descriptor_write.h"
 
 std::string standard_input_failure() {
   const int flags = fcntl(0, F_GETFL);
@@ -16,30 +15,9 @@ std::string standard_input_failure() {
   return "";
 }
 
-void prepare_standard_streams() {
-  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) != -1) continue;
-    const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != descriptor) {
-      dup2(opened, descriptor);
-      close(opened);
-    }
-  }
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
 bool write_text(int descriptor, const std::string& text) {
-  const char* at = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t put = write(descriptor, at, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    at += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  return true;
+  std::size_t done = 0;
+  return write_out(descriptor, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done) == 0;
 }
 
 std::string one_line(std::string text) {

@@ -7,12 +7,8 @@
 // is still closed.
 std::string standard_input_failure();
 
-// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
-// no file of the run takes its place, and ignores SIGPIPE and SIGXFSZ so that
-// a failed write is a failure, not a killed bridge.
-void prepare_standard_streams();
-
-// Writes all of `text` to `descriptor`; false when it cannot.
+// Writes all of `text` to `descriptor`; false when it cannot, or when a pipe
+// there stays full past the bound of descriptor_write.h.
 bool write_text(int descriptor, const std::string& text);
 
 // `text` as one line: each control byte, CR and LF included, becomes '?', so

@@ -4,8 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <cerrno>
-#include <cstring>
+#include "host_calls.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ std::string make_private_folder(std::string& path) {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/judge-bridge-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
-    return "cannot make a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
+    return system_failure("cannot make a temporary folder in " + pattern.substr(0, pattern.rfind('/')));
   }
   path = pattern;
   return "";

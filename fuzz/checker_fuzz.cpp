@@ -86,10 +86,7 @@ unsigned choice(std::string_view picks, Choice which, std::size_t count) {
 
 std::string with_case(std::string_view name, bool upper) {
   std::string spelled(name);
-  for (char& c : spelled) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : spelled) c = upper ? model::upper_case(c) : model::fold_case(c);
   return spelled;
 }
 

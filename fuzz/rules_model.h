@@ -156,6 +156,7 @@ struct ModelFile {
 using Directory = std::map<std::string, std::string>;
 
 inline char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -106,10 +106,6 @@ inline Outcome finish(ModelRun& run, Ending ending) {
   return {0, run.screen + line, 0, run.directory};
 }
 
-}  // namespace model
-
-namespace model {
-
 // The reference an output is a right answer against, byte for byte.
 inline std::string same_bytes(std::string_view output) { return std::string(output); }
 

@@ -1,18 +1,16 @@
 #include "text_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
-#include <ctime>
 
 #include "byte_class.h"
 #include "decimal.h"
+#include "descriptor_write.h"
 #include "file_lock.h"
 #include "host_error.h"
 #include "io_status.h"
@@ -25,8 +23,10 @@ constexpr std::size_t screen_capacity = 4096;
 
 constexpr int max_link_hops = 40;
 
-// Takes back the last `count` bytes written to a disk file, so that a write the
-// host stopped part-way leaves no half line in a file that later runs extend.
+// Takes back the last `count` bytes written through the descriptor to a disk
+// file, so that a write the host stopped part-way, or a line whose partner in
+// the other result file could not be written, leaves nothing in a file that
+// later runs extend.
 void take_back(int descriptor, std::size_t count) {
   struct stat info{};
   if (count == 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return;
@@ -37,67 +37,14 @@ void take_back(int descriptor, std::size_t count) {
   }
 }
 
-int elapsed_milliseconds(const timespec& start) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
-}
-
-constexpr int full_wait_milliseconds = screen_wait_seconds * 1000;
-
-// Waits until the descriptor can take more, at most `wait` milliseconds after
-// `start` (with 0, only looks); false when it never could.
-bool wait_until_writable(int descriptor, const timespec& start, int wait) {
-  for (;;) {
-    const int left = std::max(wait - elapsed_milliseconds(start), 0);
-    pollfd target{descriptor, POLLOUT, 0};
-    const int ready = poll(&target, 1, left);
-    if (ready > 0) return true;
-    if (ready == 0 && left == 0) return false;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-
-bool is_regular_file(int descriptor) {
-  struct stat info{};
-  return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Writes every byte; 0, or the host's error number (0 becomes EIO for a write
-// that stored nothing). A pipe, a socket or a device that is full, blocking or
-// not, is waited for, at most `wait` milliseconds in all (EAGAIN after that):
-// it is written only once poll says it can take more, and at most PIPE_BUF
-// bytes at a time, which a pipe with room takes whole without blocking.
-int write_out(int descriptor, const unsigned char* data, std::size_t length, std::size_t& done,
-              int wait = full_wait_milliseconds) {
-  done = 0;
-  const bool may_block = !is_regular_file(descriptor);
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  while (done < length) {
-    if (may_block && !wait_until_writable(descriptor, start, wait)) return EAGAIN;
-    const std::size_t chunk = may_block ? std::min<std::size_t>(length - done, PIPE_BUF) : length - done;
-    const ssize_t written = ::write(descriptor, data + done, chunk);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_until_writable(descriptor, start, wait)) continue;
-      return EAGAIN;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    done += static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-// `own_file`: the descriptor is a file this layer opened, whose partial write
-// may be taken back; the process's standard output is never cut.
-bool write_all(int descriptor, const unsigned char* data, std::size_t length, bool own_file) {
+// Writes to a file this layer opened: a write the host stops part-way is
+// taken back. (The screen, which is never cut, goes through write_screen_text.)
+bool write_all(int descriptor, const unsigned char* data, std::size_t length) {
   std::size_t done = 0;
   const int error = write_out(descriptor, data, length, done);
   if (error == 0) return true;
   set_io_status(write_failure_code());
-  if (own_file) take_back(descriptor, done);
+  take_back(descriptor, done);
   return false;
 }
 
@@ -228,7 +175,7 @@ Attempt create_unnamed(const PathText& path, const unsigned char* text, std::siz
     set_io_status(host_failure_code(errno));
     return {Way::failed};
   }
-  if (!write_all(descriptor, text, length, true)) {
+  if (!write_all(descriptor, text, length)) {
     ::close(descriptor);
     return {Way::failed};
   }
@@ -252,7 +199,7 @@ Attempt create_through_temporary(const PathText& path, const unsigned char* text
     set_io_status(host_failure_code(errno));
     return {Way::failed};
   }
-  if (!write_all(descriptor, text, length, true)) {
+  if (!write_all(descriptor, text, length)) {
     unlink(temporary.text);
     ::close(descriptor);
     return {Way::failed};
@@ -278,7 +225,7 @@ Attempt create_exclusive(const PathText& path, const unsigned char* text, std::s
   }
   if (length == 0) return {Way::created, descriptor};
   const bool locked = lock_file(descriptor);
-  const bool written = write_all(descriptor, text, length, true);
+  const bool written = write_all(descriptor, text, length);
   if (locked) unlock_file(descriptor);
   if (!written) {
     ::close(descriptor);
@@ -328,12 +275,12 @@ bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
   if (!owns_descriptor_) return write_screen_text(length);
-  if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length, owns_descriptor_);
+  if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length);
   if (!lock_file(descriptor_)) {
     set_io_status(code_access_denied);
     return false;
   }
-  const bool written = write_all(descriptor_, buffer_, length, owns_descriptor_);
+  const bool written = write_all(descriptor_, buffer_, length);
   unlock_file(descriptor_);
   return written;
 }
@@ -557,12 +504,9 @@ void close_pair(TextFile& first, TextFile& second) {
     second.finish_close(false);
     return;
   }
-  const off_t first_start = first.locks_ ? lseek(first.descriptor_, 0, SEEK_END) : -1;
-  const bool first_written = write_all(first.descriptor_, first.buffer_, first.end_, true);
-  const bool both_written = first_written && write_all(second.descriptor_, second.buffer_, second.end_, true);
-  if (first_written && !both_written && first_start >= 0 && ftruncate(first.descriptor_, first_start) == 0) {
-    lseek(first.descriptor_, first_start, SEEK_SET);
-  }
+  const bool first_written = write_all(first.descriptor_, first.buffer_, first.end_);
+  const bool both_written = first_written && write_all(second.descriptor_, second.buffer_, second.end_);
+  if (first_written && !both_written) take_back(first.descriptor_, first.end_);
   unlock_both(first_held, second_held);
   first.end_ = 0;
   second.end_ = 0;

@@ -148,8 +148,8 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text);
 // Its text is passed on at each guarded check (flush_screen), so that each
 // line reaches standard output in one write. A standard output (or a result
 // file on a device) that is full, blocking or not, is waited for, at most
-// screen_wait_seconds for each write; then the write fails (101).
-inline constexpr int screen_wait_seconds = 30;
+// full_wait_seconds (descriptor_write.h) for each write; then the write fails
+// (101).
 TextFile& screen();
 void open_screen();
 void flush_screen();

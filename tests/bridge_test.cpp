@@ -216,6 +216,21 @@ void expect_clean(const BridgeOutcome& outcome) {
   EXPECT_FALSE(outcome.output_changed) << "the team output was changed";
 }
 
+// A vilmak output graded OK!: 42 and its verdict line (problem-package), or
+// the score 1.0 and the message (CMS).
+void expect_kattis_accepted(const BridgeOutcome& outcome) {
+  EXPECT_EQ(outcome.status, 42);
+  EXPECT_EQ(outcome.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
+  expect_clean(outcome);
+}
+
+void expect_cms_accepted(const BridgeOutcome& outcome) {
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "1.0\n");
+  EXPECT_EQ(outcome.err, "OK!\n");
+  expect_clean(outcome);
+}
+
 // One team output graded through a package: the problem-package exit and
 // feedback files, and the CMS score and message.
 struct PackageCase {
@@ -610,10 +625,7 @@ TEST(CheckerLocation, RelativeCheckerDirIsFound) {
   const BridgeOutcome outcome =
       run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + checker_dir, "cms", "vilmak",
                         test_input("vilmak"), test_answer("vilmak"), work.team_output()});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "1.0\n");
-  EXPECT_EQ(outcome.err, "OK!\n");
-  expect_clean(outcome);
+  expect_cms_accepted(outcome);
 }
 
 TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
@@ -740,10 +752,7 @@ TEST(TeamOutput, LongCrLfOutputIsAccepted) {
   for (int line = 0; line < 200000; ++line) output += "                              \r\n";
   output += "17\r\n";
   work.file("team.out", output);
-  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, "vilmak"));
-  EXPECT_EQ(outcome.status, 42);
-  EXPECT_EQ(outcome.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
-  expect_clean(outcome);
+  expect_kattis_accepted(run_bridge(work, kattis_call(work, "vilmak")));
 }
 
 // A team output that is the judge's answer file itself (standard input
@@ -761,15 +770,8 @@ TEST(TeamOutput, TheJudgesAnswerFileItselfIsAccepted) {
     std::vector<std::string> cms_words = {bridge, "cms", "vilmak", in, answer, answer};
     kattis_words.insert(kattis_words.end(), flags.begin(), flags.end());
     cms_words.insert(cms_words.end(), flags.begin(), flags.end());
-    const BridgeOutcome kattis = run_bridge(work, kattis_words);
-    EXPECT_EQ(kattis.status, 42);
-    EXPECT_EQ(kattis.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
-    expect_clean(kattis);
-    const BridgeOutcome cms = run_bridge(work, cms_words);
-    EXPECT_EQ(cms.status, 0);
-    EXPECT_EQ(cms.out, "1.0\n");
-    EXPECT_EQ(cms.err, "OK!\n");
-    expect_clean(cms);
+    expect_kattis_accepted(run_bridge(work, kattis_words));
+    expect_cms_accepted(run_bridge(work, cms_words));
   }
 }
 
@@ -789,6 +791,25 @@ TEST(TeamOutput, OneThatNeverEndsStopsAtTheTimeBound) {
   }
 }
 
+// An output written with LF alone is converted before the checker first
+// runs, so the checker runs once, on the converted bytes, in the bridge's
+// first run folder: a first run that the scan stopped would have taken it.
+TEST(TeamOutput, LfOnlyOutputIsConvertedBeforeTheOneRun) {
+  Workspace work;
+  work.file("team.out", "17\n");
+  mkdir((work.root() + "/fake").c_str(), 0700);
+  const std::string runs = work.root() + "/runs";
+  const std::string script =
+      work.file("fake/vilmak", "#!/bin/sh\n{ basename \"$PWD\"; cat vilmak.out; } >>'" + runs + "'\n" + sheet +
+                                   "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT\n");
+  chmod(script.c_str(), 0700);
+  const BridgeOutcome outcome =
+      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "kattis", "vilmak",
+                        test_input("vilmak"), test_answer("vilmak"), work.feedback()});
+  expect_kattis_accepted(outcome);
+  EXPECT_EQ(read_file(runs), "run1\n17\r\n");
+}
+
 TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {
   Workspace work;
   // The checker sees the first line's value beyond the last column only when the
@@ -800,6 +821,44 @@ TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {
   EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa")).status, 42);
   EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa", {"raw"})).status, 43);
   EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa"), Input::pipe).status, 42);
+}
+
+// A judge reading the bridge's standard output through a non-blocking pipe
+// that is full for a moment: the score waits for room instead of being lost.
+TEST(StandardOutput, FullNonBlockingPipeIsWaitedFor) {
+  Workspace work;
+  work.file("team.out", "17\r\n");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  for (ssize_t put = 0; (put = write(ends[1], filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(put);
+  std::vector<std::string> words = cms_call(work, "vilmak");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 1);
+    dup2(open("/dev/null", O_WRONLY), 2);
+    dup2(open(work.team_output().c_str(), O_RDONLY), 0);
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+    alarm(60);  // the test's bound: a bridge that hangs is killed, and the pipe ends
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string drained;
+  char block[65536];
+  for (ssize_t got = 0; (got = read(ends[0], block, sizeof block)) > 0;) drained.append(block, static_cast<std::size_t>(got));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ASSERT_EQ(drained.size(), filled + 4);
+  EXPECT_EQ(drained.substr(filled), "1.0\n");
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ const Files earlier = {{"borderou.rez", earlier_sheet}, {"PUNCTAJ.TXT", earlier_
 const std::string ok_line = verdict_line(3, "OK!", 10);
 const Files appended = {{"borderou.rez", earlier_sheet + ok_line}, {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}};
 const std::vector<std::string> test_3 = {"vilmak.out", "3"};
+// An output that cannot be read, or is no answer, is graded absent.
+const std::string absence_line = verdict_line(3, "Fisier de iesire absent", 0);
+const Files absent_graded = {{"borderou.rez", earlier_sheet + absence_line},
+                             {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}};
 
 class FaultTest : public testing::TestWithParam<EndToEndCase> {};
 
@@ -283,10 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "vilmak",
                                  test_3,
                                  with(without(vilmak.correct, "vilmak.out"), earlier),
-                                 verdict_line(3, "Fisier de iesire absent", 0),
+                                 absence_line,
                                  0,
-                                 {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
-                                  {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
+                                 absent_graded,
                                  [](const std::string& d) { make_directory(d, "vilmak.out"); }},
                     EndToEndCase{"sheet_is_a_directory",
                                  "vilmak",
@@ -359,9 +362,6 @@ INSTANTIATE_TEST_SUITE_P(
 // test data (5). A result file that would swallow the lines is refused (5)
 // before anything is written; a character device such as /dev/null is a
 // valid place for them.
-const std::string absence_line = verdict_line(3, "Fisier de iesire absent", 0);
-const Files absent_graded = {{"borderou.rez", earlier_sheet + absence_line},
-                             {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}};
 const CheckerProgram& tavik = checker_program("tavik");
 const CheckerProgram& zarpa = checker_program("zarpa");
 
@@ -869,10 +869,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "vilmak",
                      test_3,
                      all_files,
-                     verdict_line(3, "Fisier de iesire absent", 0),
+                     absence_line,
                      0,
-                     {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent", 0)},
-                      {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
+                     absent_graded,
                      modes({{"vilmak.out", 0200}, {"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0777)},
         EndToEndCase{"no_result_files_in_a_closed_directory",
                      "vilmak",

@@ -87,6 +87,19 @@ Files read_files(const std::string& directory) {
   return files;
 }
 
+std::vector<std::string> entry_names(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void remove_directory(const std::string& directory) {
   const std::string command = "chmod -R u+rwx '" + directory + "' 2>/dev/null; rm -rf '" + directory + "'";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot remove " + directory);

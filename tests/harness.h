@@ -43,6 +43,8 @@ RunOutcome run_checker_in(const std::string& directory, const std::string& progr
 std::string make_temporary_directory();
 void write_files(const std::string& directory, const Files& files);
 Files read_files(const std::string& directory);
+// Every entry's name, hidden ones and links included, in byte order.
+std::vector<std::string> entry_names(const std::string& directory);
 void remove_directory(const std::string& directory);
 
 // Shows bytes with CR, LF, 0x1A and other control bytes spelled out, for

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -38,19 +37,6 @@ std::string unnamed_files_refused(const std::string& directory) {
   close(descriptor);
   unlink(probe.c_str());
   return linked ? "" : "a file without a name cannot be linked here (no /proc, no privilege)";
-}
-
-std::vector<std::string> entries_of(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(SheetCreation, NoOtherNameEverAppears) {
@@ -115,7 +101,7 @@ TEST(SheetCreation, RunsKilledAtAnyMomentLeaveNoExtraFile) {
     int status = 0;
     while (waitpid(run, &status, 0) < 0 && errno == EINTR) {
     }
-    for (const std::string& name : entries_of(directory)) {
+    for (const std::string& name : entry_names(directory)) {
       EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << name;
     }
     struct stat info{};

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,17 +51,7 @@ class InDirectory {
     return bytes.str();
   }
   // Every entry of the directory, hidden ones included.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    DIR* listing = opendir(directory_.c_str());
-    while (const dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return entry_names(directory_); }
 
  private:
   std::string directory_;

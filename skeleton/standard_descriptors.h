@@ -1,0 +1,9 @@
+#pragma once
+
+// Makes a process safe to run under any harness: descriptors 0, 1 and 2 that
+// were left closed are opened on /dev/null, so that no file the process opens
+// takes their place and receives what is meant for them; SIGPIPE is ignored,
+// so that a standard output whose reader went away is a write failure, not a
+// killed process; SIGXFSZ likewise, so that a file held at a file-size limit
+// that the harness set for the contestant's program fails its write instead.
+void prepare_standard_descriptors();

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host_calls.h"
-#include "test_run.h"
+#include "checker_run.h"
 
 namespace {
 

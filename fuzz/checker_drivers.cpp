@@ -18,7 +18,7 @@ struct ProcessEnd {
 
 void exit_process(int status) { throw ProcessEnd{status}; }
 
-int run_checker(void (*drive)(int argc, char** argv), int argc, char** argv) {
+int run_driven(void (*drive)(int argc, char** argv), int argc, char** argv) {
   // A run that ended in the report left its code pending; a process starts clear.
   io_result();
   try {

@@ -5,7 +5,7 @@
 
 // Runs `drive` as one whole process would run, inside this one, and gives its
 // exit status. Standard output and the working directory are the caller's.
-int run_checker(void (*drive)(int argc, char** argv), int argc, char** argv);
+int run_driven(void (*drive)(int argc, char** argv), int argc, char** argv);
 
 void drive_tavik(int argc, char** argv);
 void drive_zarpa(int argc, char** argv);

@@ -211,7 +211,7 @@ Observed run_program(const Case& test) {
 
   clear_screen();
   require(chdir(test_directory.c_str()) == 0);
-  const int status = run_checker(checker_model.drive, static_cast<int>(argv.size() - 1), argv.data());
+  const int status = run_driven(checker_model.drive, static_cast<int>(argv.size() - 1), argv.data());
   require(fchdir(start_directory) == 0);
   return {status, read_screen(), read_test_directory()};
 }

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 namespace {
 
@@ -430,7 +430,7 @@ TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
       const Files files = read_files(folder + "/" + case_name);
       if (files.count(program.output) == 0) continue;  // a missing output is the harness's case, not a judge's
       SCOPED_TRACE(program.name + "/" + case_name);
-      const RunOutcome direct = run_checker(program.name, files, {program.output, "0"});
+      const RunOutcome direct = run_program(program.name, files, {program.output, "0"});
       const std::string sheet = direct.files.at("borderou.rez");
       // "Test 0 <message> <points> puncte" CR LF after the header.
       const std::string line = sheet.substr(program.header.size(), sheet.size() - program.header.size() - 9);

@@ -9,7 +9,7 @@
 #include "byte_class.h"
 #include "byte_scan.h"
 #include "equal_lines.h"
-#include "harness.h"
+#include "end_to_end.h"
 #include "io_status.h"
 #include "reading.h"
 #include "text_file.h"

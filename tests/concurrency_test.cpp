@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "file_lock.h"
-#include "harness.h"
+#include "end_to_end.h"
 
 // Runs of the four programs at the same time in one directory: each result
 // file is locked while it is opened and while a run's line is written, and a

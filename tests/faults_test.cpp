@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "end_to_end.h"
 #include "other_user.h"
 
 // Host faults end to end: closed standard descriptors, a screen whose reader
@@ -739,7 +739,7 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
     };
     const std::string fresh = make_temporary_directory();
     write_files(fresh, vilmak.correct);
-    const RunOutcome first = run_checker_prepared(fresh, "vilmak", {"vilmak.out", "3"}, lower);
+    const RunOutcome first = run_program_prepared(fresh, "vilmak", {"vilmak.out", "3"}, lower);
     remove_directory(fresh);
 
     const std::string shown = mask_error_location(first.screen);
@@ -767,7 +767,7 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
     // The same limit against existing result files.
     const std::string existing = make_temporary_directory();
     write_files(existing, with(vilmak.correct, earlier));
-    const RunOutcome second = run_checker_prepared(existing, "vilmak", {"vilmak.out", "3"}, lower);
+    const RunOutcome second = run_program_prepared(existing, "vilmak", {"vilmak.out", "3"}, lower);
     remove_directory(existing);
     if (stage != graded_fully) {
       EXPECT_EQ(second.files, with(vilmak.correct, earlier)) << "limit " << descriptors;
@@ -793,7 +793,7 @@ TEST(TooManyOpenFiles, ThreeDescriptorsGiveErrorFourInEveryProgram) {
   for (const CheckerProgram& p : checker_programs()) {
     const std::string directory = make_temporary_directory();
     write_files(directory, with(p.correct, earlier));
-    const RunOutcome outcome = run_checker_prepared(directory, p.name, {p.output, "3"}, three_descriptors);
+    const RunOutcome outcome = run_program_prepared(directory, p.name, {p.output, "3"}, three_descriptors);
     remove_directory(directory);
     SCOPED_TRACE(p.name);
     expect_outcome(outcome, error_report(4), 4, with(p.correct, earlier));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 // A harness grades tests 0 to 9 of one problem one after another in one
 // directory, copying each test's files in over the last test's and keeping
@@ -74,7 +74,7 @@ TEST_P(HarnessSequenceTest, EveryTestAddsOneLineToEachResultFile) {
     sheet += screen.substr(screen.rfind("Test "));
     write_files(directory, files);
 
-    const RunOutcome outcome = run_checker_in(directory, p.name, {p.output, std::to_string(test)});
+    const RunOutcome outcome = run_program_in(directory, p.name, {p.output, std::to_string(test)});
     expect_outcome(outcome, screen, 0, with(files, {{s.sheet_name, sheet}, {s.tally_name, tally}}));
   }
   remove_directory(directory);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 // Each program under small address-space limits (ulimit -v), as a harness that
 // limits its checkers would run it. Once the program's own code runs, the only
@@ -160,7 +160,7 @@ bool run_limited(const CheckerProgram& program, const LimitCase& c, const RunOut
                  Tally& tally) {
   const std::string directory = make_temporary_directory();
   write_files(directory, c.files);
-  const RunOutcome outcome = run_checker_prepared(directory, program.name, {"output", "3"}, limited_to(limit));
+  const RunOutcome outcome = run_program_prepared(directory, program.name, {"output", "3"}, limited_to(limit));
   remove_directory(directory);
   if (outcome.status == not_traceable) return false;
   SCOPED_TRACE(c.name + " under a limit of " + std::to_string(limit / 1024) + " KiB");
@@ -190,7 +190,7 @@ TEST_P(MemoryLimitTest, VerdictOrError203AtEveryLimitThatLoads) {
   const CheckerProgram& program = checker_program(GetParam());
   constexpr rlim_t kib = 1024;
   for (const LimitCase& c : cases_for(program)) {
-    const RunOutcome normal = run_checker(program.name, c.files);
+    const RunOutcome normal = run_program(program.name, c.files);
     ASSERT_EQ(normal.errors, "");
     Tally tally;
     // Coarse steps find where the program first starts; page steps then cover

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 // A file system with no room left: no block for more bytes, or no inode for a
 // new file. Each is write error 101 wherever it happens, creating a result

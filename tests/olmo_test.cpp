@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 namespace {
 

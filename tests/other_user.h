@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 // Cases about permission bits need a checker that the bits bind. As root that
 // is the user nobody (65534), run from a copy of the programs in a folder that
@@ -13,7 +13,7 @@ class BoundUser {
  public:
   // Empty when the cases can run; otherwise why they cannot, for the skip.
   const std::string& unusable_because() const { return unusable_because_; }
-  // The program to run, such as "vilmak": a path for run_checker_prepared.
+  // The program to run, such as "vilmak": a path for run_program_prepared.
   std::string program(const std::string& name) const;
   // A new case directory that the checker's user can reach.
   std::string make_directory() const;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "end_to_end.h"
 #include "io_status.h"
 #include "reading.h"
 #include "text_file.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 // A new score sheet is written while it has no name and then linked under
 // its own, so the name appears with the header in it, and no other name ever
@@ -50,7 +50,7 @@ TEST(SheetCreation, NoOtherNameEverAppears) {
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, directory.c_str(), IN_CREATE | IN_MOVED_TO), 0);
-  const RunOutcome outcome = run_checker_in(directory, "vilmak", {"vilmak.out", "3"});
+  const RunOutcome outcome = run_program_in(directory, "vilmak", {"vilmak.out", "3"});
 
   std::vector<std::string> appeared;
   alignas(inotify_event) char events[65536];

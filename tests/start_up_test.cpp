@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 // The start-up and the verdict, end to end: the test number, the reference,
 // the result files with their names, headers and end marks, the absence
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
 TEST(RunTimeErrorLocation, NamesTheFailingCheck) {
   const std::regex report("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
   const auto location = [&](const std::string& program, const Files& files) {
-    const RunOutcome outcome = run_checker(program, files, {"out", "3"});
+    const RunOutcome outcome = run_program(program, files, {"out", "3"});
     std::smatch parts;
     EXPECT_TRUE(std::regex_match(outcome.screen, parts, report)) << visible(outcome.screen);
     return parts.size() == 4 ? std::make_pair(parts[2].str(), parts[3].str())

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST(TavikInput, UnreadableInputEndsInRunTimeError) {
   const Files files = {{"Tavik.ok", reference}, {"tavik.out", "12 3\r\n"}};
   write_files(directory, files);
   ASSERT_EQ(mkdir((directory + "/Tavik.in").c_str(), 0755), 0);
-  const RunOutcome outcome = run_checker_in(directory, "tavik", {"tavik.out", "3"});
+  const RunOutcome outcome = run_program_in(directory, "tavik", {"tavik.out", "3"});
   remove_directory(directory);
   expect_outcome(outcome, failed(tavik, "unreadable_input", files, 5));
 }

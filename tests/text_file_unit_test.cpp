@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "decimal.h"
-#include "harness.h"
+#include "end_to_end.h"
 #include "io_status.h"
 #include "name_match.h"
 #include "reading.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "harness.h"
+#include "end_to_end.h"
 
 namespace {
 

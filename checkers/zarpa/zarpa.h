@@ -1,6 +1,6 @@
 #pragma once
 
-#include "test_run.h"
+#include "checker_run.h"
 
 // The matrix checker: the output must hold the expected matrix line by line
 // and value by value.

@@ -1,4 +1,4 @@
-#include "test_run.h"
+#include "checker_run.h"
 
 #include "host_error.h"
 #include "io_status.h"
@@ -13,7 +13,7 @@ bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x2
 
 // The reference or the input file itself, under another name or through a
 // link, is no answer of the contestant's.
-bool is_a_test_file(const TestRun& run, const CheckerConfig& config) {
+bool is_reference_or_input(const TestRun& run, const CheckerConfig& config) {
   if (same_file(run.output, run.reference)) return true;
   return !config.input_name.empty() && is_file_named(run.output, config.input_name);
 }
@@ -78,7 +78,7 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   const int16_t output_code = io_result();
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
   if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code);
-  if (output_code != 0 || is_a_test_file(run, config)) report_verdict(run, 0, config.absence_message);
+  if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
 
   run.score = full_mark;
 }

@@ -1,4 +1,4 @@
-#include "harness.h"
+#include "end_to_end.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -155,15 +155,15 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t gro
 
 }  // namespace
 
-RunOutcome run_checker_in(const std::string& directory, const std::string& program,
+RunOutcome run_program_in(const std::string& directory, const std::string& program,
                           const std::vector<std::string>& arguments) {
-  return run_checker_prepared(directory, program, arguments, {});
+  return run_program_prepared(directory, program, arguments, {});
 }
 
-RunOutcome run_checker(const std::string& program, const Files& files, const std::vector<std::string>& arguments) {
+RunOutcome run_program(const std::string& program, const Files& files, const std::vector<std::string>& arguments) {
   const std::string directory = make_temporary_directory();
   write_files(directory, files);
-  RunOutcome outcome = run_checker_in(directory, program, arguments);
+  RunOutcome outcome = run_program_in(directory, program, arguments);
   remove_directory(directory);
   return outcome;
 }
@@ -201,7 +201,7 @@ void close_other_descriptors() {
 
 }  // namespace
 
-RunOutcome run_checker_prepared(const std::string& directory, const std::string& program,
+RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
                                 const std::vector<std::string>& arguments, const ChildSetup& prepare) {
   int out_pipe[2];
   int err_pipe[2];
@@ -281,7 +281,7 @@ void expect_run(const EndToEndCase& c) { expect_run_in(make_temporary_directory(
 void expect_run_in(const std::string& directory, const EndToEndCase& c) {
   write_files(directory, c.files);
   if (c.arrange) c.arrange(directory);
-  const RunOutcome outcome = run_checker_prepared(directory, c.program, c.arguments, c.in_child);
+  const RunOutcome outcome = run_program_prepared(directory, c.program, c.arguments, c.in_child);
   remove_directory(directory);
   expect_outcome(outcome, c);
 }

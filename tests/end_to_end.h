@@ -31,12 +31,12 @@ std::string program_path(const std::string& program);
 
 // Runs `program` with `arguments` (argument 1 onwards) in a new directory
 // holding `files`; removes the directory afterwards.
-RunOutcome run_checker(const std::string& program, const Files& files,
+RunOutcome run_program(const std::string& program, const Files& files,
                        const std::vector<std::string>& arguments = {"output", "3"});
 
 // The same in an existing directory, which is left in place. The checker
 // starts with only the standard descriptors open, as a harness's would.
-RunOutcome run_checker_in(const std::string& directory, const std::string& program,
+RunOutcome run_program_in(const std::string& directory, const std::string& program,
                           const std::vector<std::string>& arguments = {"output", "3"});
 
 // Directory helpers for tests that arrange more than plain files.
@@ -59,14 +59,14 @@ struct CaseName {
   }
 };
 
-// Runs `program` in `directory` like run_checker_in, but calls `prepare` in the
+// Runs `program` in `directory` like run_program_in, but calls `prepare` in the
 // child just before exec, once its standard descriptors are set up and every
 // other descriptor is closed: a case may then close or replace descriptors,
 // lower limits or drop privileges. `prepare` may end the child with _exit. The
 // child leads a process group of its own, which is killed when the run
 // outlives run_bound_seconds.
 using ChildSetup = std::function<void()>;
-RunOutcome run_checker_prepared(const std::string& directory, const std::string& program,
+RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
                                 const std::vector<std::string>& arguments, const ChildSetup& prepare);
 
 // The screen with the location of a run-time error report ("at 1A2B:0040.")

@@ -1,5 +1,6 @@
 #include "checker_drivers.h"
 
+#include "checker_entry.h"
 #include "io_status.h"
 #include "olmo.h"
 #include "process_exit.h"
@@ -29,33 +30,16 @@ int run_driven(void (*drive)(int argc, char** argv), int argc, char** argv) {
   __builtin_trap();  // a check never returns
 }
 
-// Each as its main.cpp. The run is a local here, so that its files are
-// released when the process's end unwinds back to the fuzzer.
-void drive_tavik(int argc, char** argv) {
+// Each as its program's main does (checker_entry.cpp). The run is a local
+// here, so that its files are released when the process's end unwinds back
+// to the fuzzer.
+void drive_checker(const CheckerEntry& checker, int argc, char** argv) {
   TestRun run;
-  start_test_run(run, tavik_config, argc, argv);
-  const TavikInput input = read_tavik_input(run);
-  open_output(run, tavik_config);
-  check_tavik(run, input);
+  start_test_run(run, *checker.config, argc, argv);
+  checker.enter(run);
 }
 
-void drive_zarpa(int argc, char** argv) {
-  TestRun run;
-  start_test_run(run, zarpa_config, argc, argv);
-  open_output(run, zarpa_config);
-  check_zarpa(run);
-}
-
-void drive_olmo(int argc, char** argv) {
-  TestRun run;
-  start_test_run(run, olmo_config, argc, argv);
-  open_output(run, olmo_config);
-  check_olmo(run);
-}
-
-void drive_vilmak(int argc, char** argv) {
-  TestRun run;
-  start_test_run(run, vilmak_config, argc, argv);
-  open_output(run, vilmak_config);
-  check_vilmak(run);
-}
+void drive_tavik(int argc, char** argv) { drive_checker({"tavik", &tavik_config, &enter_tavik}, argc, argv); }
+void drive_zarpa(int argc, char** argv) { drive_checker({"zarpa", &zarpa_config, &enter_zarpa}, argc, argv); }
+void drive_olmo(int argc, char** argv) { drive_checker({"olmo", &olmo_config, &enter_olmo}, argc, argv); }
+void drive_vilmak(int argc, char** argv) { drive_checker({"vilmak", &vilmak_config, &enter_vilmak}, argc, argv); }

@@ -1,11 +1,15 @@
 #include "checker_run.h"
 
+#include "decimal.h"
+#include "guarded.h"
+
 #include "host_error.h"
 #include "io_status.h"
 #include "name_match.h"
 #include "process_setup.h"
 #include "result_file.h"
 #include "run_end.h"
+#include "run_ending.h"
 
 namespace {
 
@@ -71,7 +75,16 @@ void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** 
   check_io();
 }
 
+void open_input(TestRun& run, std::string_view name, SourceLocation where) {
+  if (run.files_given) return;
+  guarded_open_read(run.input, name, where);
+}
+
 void open_output(TestRun& run, const CheckerConfig& config) {
+  if (run.files_given) {
+    run.score = full_mark;
+    return;
+  }
   check_output_name_can_be_matched(config);
   assign(run.output, config.output_name);
   open_read(run.output);
@@ -83,18 +96,31 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   run.score = full_mark;
 }
 
+VerdictText::VerdictText(std::string_view message, uint8_t points) {
+  const auto put = [this](std::string_view text) {
+    for (const char c : text) bytes_[length_++] = c;
+  };
+  put(message.substr(0, max_message_length));
+  put(" ");
+  put(DecimalText(points).view());
+  put(points_word);
+}
+
 void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   message = message.substr(0, max_message_length);
+  if (RunEnding* ending = run_ending()) {
+    // A read that failed unguarded is the run's end, as in the harness.
+    check_io();
+    ending->verdict(points, message);
+  }
 
+  const VerdictText verdict(message, points);
   TextFile* const lines[] = {&screen(), &run.score_sheet};
   for (TextFile* file : lines) {
     write_str(*file, "Test ");
     write_int(*file, run.test_number);
     write_char(*file, ' ');
-    write_str(*file, message);
-    write_char(*file, ' ');
-    write_int(*file, points);
-    write_str(*file, " puncte");
+    write_str(*file, verdict.view());
     write_line_end(*file);
     check_io();
   }

@@ -6,6 +6,7 @@
 
 #include "io_status.h"
 #include "process_exit.h"
+#include "run_ending.h"
 #include "text_file.h"
 
 namespace {
@@ -37,25 +38,26 @@ void check_io(SourceLocation where) {
   if (io_pending()) run_error(io_result(), where);
 }
 
-void run_error(int code, SourceLocation where) {
-  close_screen();
-  // "Runtime error NNN at FFFF:LLLL." with CR LF: file fingerprint and line.
-  std::array<char, 48> report{};
+RunTimeErrorReport::RunTimeErrorReport(int code, SourceLocation where) {
   constexpr std::string_view head = "Runtime error ";
-  std::size_t length = 0;
-  for (const char c : head) report[length++] = c;
+  for (const char c : head) bytes_[length_++] = c;
   const int shown = code < 0 ? 0 : code % 1000;
-  report[length++] = static_cast<char>('0' + shown / 100);
-  report[length++] = static_cast<char>('0' + shown / 10 % 10);
-  report[length++] = static_cast<char>('0' + shown % 10);
-  for (const char c : std::string_view(" at ")) report[length++] = c;
-  put_hex4(&report[length], file_fingerprint(where.file_name()));
-  length += 4;
-  report[length++] = ':';
-  put_hex4(&report[length], static_cast<uint16_t>(where.line()));
-  length += 4;
-  for (const char c : std::string_view(".\r\n")) report[length++] = c;
-  write_screen_directly(std::string_view(report.data(), length));
+  bytes_[length_++] = static_cast<char>('0' + shown / 100);
+  bytes_[length_++] = static_cast<char>('0' + shown / 10 % 10);
+  bytes_[length_++] = static_cast<char>('0' + shown % 10);
+  for (const char c : std::string_view(" at ")) bytes_[length_++] = c;
+  put_hex4(&bytes_[length_], file_fingerprint(where.file_name()));
+  length_ += 4;
+  bytes_[length_++] = ':';
+  put_hex4(&bytes_[length_], static_cast<uint16_t>(where.line()));
+  length_ += 4;
+  for (const char c : std::string_view(".\r\n")) bytes_[length_++] = c;
+}
+
+void run_error(int code, SourceLocation where) {
+  if (RunEnding* ending = run_ending()) ending->run_time_error(code, where);
+  close_screen();
+  write_screen_directly(RunTimeErrorReport(code, where).with_line_end());
   exit_process(code & 0xFF);
 }
 

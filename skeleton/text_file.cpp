@@ -342,6 +342,12 @@ void TextFile::adopt(int descriptor, FileMode mode, bool writes_through) {
   locks_ = false;
 }
 
+void open_read_descriptor(TextFile& file, int descriptor) {
+  if (file.mode_ != FileMode::closed) close(file);
+  file.assigned_ = true;
+  file.adopt(descriptor, FileMode::reading, false);
+}
+
 void open_read(TextFile& file) {
   if (!file.prepare_open()) return;
   const int descriptor = open_matching(file.name(), O_RDONLY | O_NONBLOCK | O_NOCTTY);

@@ -63,6 +63,7 @@ class TextFile {
   friend void open_screen();
   friend void flush_screen();
   friend void write_screen_directly(std::string_view);
+  friend void open_read_descriptor(TextFile&, int);
 
   bool prepare_open();  // closes an open handle; false (102) when never assigned
   void adopt(int descriptor, FileMode mode, bool writes_through);
@@ -99,6 +100,10 @@ void assign(TextFile& file, std::string_view name);
 // writer. Only a regular file is read: a directory, a FIFO or a device (such as
 // /dev/zero, which never ends) is refused (5).
 void open_read(TextFile& file);
+// Takes `descriptor`, already open for reading, as the handle's file, read
+// from where it stands (a judge program opens its files by their paths, which
+// may be longer than a name); the handle closes it. Never fails.
+void open_read_descriptor(TextFile& file, int descriptor);
 // Creates the file, or truncates an existing one, for writing.
 void create(TextFile& file);
 // Opens an existing file for writing at its end, never creating it (2 when it

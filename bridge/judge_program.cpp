@@ -1,0 +1,71 @@
+#include "judge_program.h"
+
+#include <string>
+
+#include "checkers_version.h"
+#include "cms_report.h"
+#include "feedback_files.h"
+#include "judge_grading.h"
+#include "judge_request.h"
+#include "kattis_report.h"
+#include "process_exit.h"
+#include "standard_descriptors.h"
+#include "standard_streams.h"
+#include "text_file.h"
+#include "time_bound.h"
+
+namespace {
+
+// Prints the usage or the version and ends the run, touching no file.
+void answer_info_request(int argc, char** argv, const std::string& program, const std::string& usage) {
+  const InfoRequest info = info_request(argc, argv);
+  if (info == InfoRequest::none) return;
+  const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
+  exit_process(write_text(1, text) ? 0 : 1);
+}
+
+[[noreturn]] void report_judge_error(const JudgeRequest& request, const std::string& reason) {
+  if (request.protocol == Protocol::package && feedback_folder_failure(request.feedback_dir).empty()) {
+    report_package_judge_error(request.feedback_dir, reason);
+  }
+  // A folder that cannot take judgeerror.txt, or no protocol known: standard error.
+  if (request.protocol == Protocol::cms) report_cms_judge_error(reason);
+  report_package_judge_error("", reason);
+}
+
+// Why the request cannot be graded, or "".
+std::string request_failure(const ParsedRequest& parsed, const std::string& input_failure) {
+  if (!parsed.failure.empty()) return parsed.failure;
+  if (parsed.request.protocol != Protocol::package) return "";
+  const std::string failure = feedback_folder_failure(parsed.request.feedback_dir);
+  return failure.empty() ? input_failure : failure;
+}
+
+[[noreturn]] void grade(const ParsedRequest& parsed, const std::string& input_failure) {
+  const JudgeRequest& request = parsed.request;
+  const std::string failure = request_failure(parsed, input_failure);
+  if (!failure.empty()) report_judge_error(request, failure);
+  const std::string aside = set_standard_output_aside();
+  if (!aside.empty()) report_judge_error(request, aside);
+  open_screen();
+  if (request.protocol == Protocol::package) read_standard_input_as_it_comes();
+  start_time_bound(request);
+  grade_for_judge(request);
+}
+
+}  // namespace
+
+void run_judge_program(const CheckerEntry& checker, int argc, char** argv) {
+  answer_info_request(argc, argv, "judge-" + std::string(checker.name), judge_program_usage(checker.name));
+  // Asked before a closed standard input can be given /dev/null in its place.
+  const std::string input_failure = standard_input_failure();
+  prepare_standard_descriptors();
+  grade(parse_judge_command_line(checker, argc, argv), input_failure);
+}
+
+void run_bridge_program(int argc, char** argv) {
+  answer_info_request(argc, argv, "judge-bridge", bridge_usage());
+  const std::string input_failure = standard_input_failure();
+  prepare_standard_descriptors();
+  grade(parse_bridge_command_line(argc, argv), input_failure);
+}

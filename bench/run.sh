@@ -80,7 +80,7 @@ echo "generating the huge outputs in $scratch ..." >&2
 mkdir lines
 repeat_line "$(printf '%30s\r' '' | tr ' ' q)" $((100 * mib)) >lines/olmo.out
 cp lines/olmo.out lines/olmo.ok
-repeat_line "$(printf '%30s' '' | tr ' ' q)" $((100 * mib)) >lines/olmo-lf.out
+tr -d '\r' <lines/olmo.out >lines/olmo-lf.out
 
 # The verdict line a case must give, so that a fast wrong answer is not timed.
 expect_ok() {

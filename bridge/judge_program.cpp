@@ -6,7 +6,6 @@
 #include "cms_report.h"
 #include "feedback_files.h"
 #include "judge_grading.h"
-#include "judge_request.h"
 #include "kattis_report.h"
 #include "process_exit.h"
 #include "standard_descriptors.h"
@@ -15,14 +14,6 @@
 #include "time_bound.h"
 
 namespace {
-
-// Prints the usage or the version and ends the run, touching no file.
-void answer_info_request(int argc, char** argv, const std::string& program, const std::string& usage) {
-  const InfoRequest info = info_request(argc, argv);
-  if (info == InfoRequest::none) return;
-  const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
-  exit_process(write_text(1, text) ? 0 : 1);
-}
 
 [[noreturn]] void report_judge_error(const JudgeRequest& request, const std::string& reason) {
   if (request.protocol == Protocol::package && feedback_folder_failure(request.feedback_dir).empty()) {
@@ -41,7 +32,21 @@ std::string request_failure(const ParsedRequest& parsed, const std::string& inpu
   return failure.empty() ? input_failure : failure;
 }
 
-[[noreturn]] void grade(const ParsedRequest& parsed, const std::string& input_failure) {
+}  // namespace
+
+std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {
+  const InfoRequest info = info_request(argc, argv);
+  if (info != InfoRequest::none) {
+    const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
+    exit_process(write_text(1, text) ? 0 : 1);
+  }
+  // Asked before a closed standard input can be given /dev/null in its place.
+  std::string input_failure = standard_input_failure();
+  prepare_standard_descriptors();
+  return input_failure;
+}
+
+void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure) {
   const JudgeRequest& request = parsed.request;
   const std::string failure = request_failure(parsed, input_failure);
   if (!failure.empty()) report_judge_error(request, failure);
@@ -53,19 +58,8 @@ std::string request_failure(const ParsedRequest& parsed, const std::string& inpu
   grade_for_judge(request);
 }
 
-}  // namespace
-
 void run_judge_program(const CheckerEntry& checker, int argc, char** argv) {
-  answer_info_request(argc, argv, "judge-" + std::string(checker.name), judge_program_usage(checker.name));
-  // Asked before a closed standard input can be given /dev/null in its place.
-  const std::string input_failure = standard_input_failure();
-  prepare_standard_descriptors();
-  grade(parse_judge_command_line(checker, argc, argv), input_failure);
-}
-
-void run_bridge_program(int argc, char** argv) {
-  answer_info_request(argc, argv, "judge-bridge", bridge_usage());
-  const std::string input_failure = standard_input_failure();
-  prepare_standard_descriptors();
-  grade(parse_bridge_command_line(argc, argv), input_failure);
+  const std::string name = "judge-" + std::string(checker.name);
+  const std::string input_failure = start_judge_program(argc, argv, name, judge_program_usage(checker.name));
+  serve_judge_request(parse_judge_command_line(checker, argc, argv), input_failure);
 }

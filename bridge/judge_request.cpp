@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "checker_registry.h"
 
 namespace {
 
@@ -28,13 +27,14 @@ int parse_seconds(std::string_view text) {
   return value <= 3600 ? value : 0;
 }
 
+}  // namespace
+
 void record_failure(ParsedRequest& parsed, std::string failure) {
   if (parsed.failure.empty()) parsed.failure = std::move(failure);
 }
 
-// Reads the options that stand first; returns the index of the first other
-// word. --checker-dir=DIR is judge-bridge's only: the checks are built in, so
-// it is taken and has no effect.
+// --checker-dir=DIR is judge-bridge's only: the checks are built in, so it is
+// taken and has no effect.
 int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed) {
   const std::string known = bridge ? "--time-bound=SECONDS, --checker-dir=DIR" : "--time-bound=SECONDS";
   int index = 1;
@@ -57,6 +57,8 @@ int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed) {
   return index;
 }
 
+namespace {
+
 void parse_flags(int argc, char** argv, int first, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
   const bool cms = request.protocol == Protocol::cms;
@@ -77,7 +79,8 @@ void parse_flags(int argc, char** argv, int first, ParsedRequest& parsed) {
   }
 }
 
-// The three paths at `first`, then the flags.
+}  // namespace
+
 void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
   request.input = argv[first];
@@ -90,22 +93,11 @@ void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed) {
   parse_flags(argc, argv, first + 3, parsed);
 }
 
+namespace {
+
 bool is_folder(const char* path) {
   struct stat info{};
   return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-const CheckerEntry* find_checker(std::string_view name) {
-  for (const CheckerEntry& entry : checker_registry) {
-    if (entry.name == name) return &entry;
-  }
-  return nullptr;
-}
-
-std::string known_checkers() {
-  std::string list;
-  for (const CheckerEntry& entry : checker_registry) list += (list.empty() ? "" : ", ") + std::string(entry.name);
-  return list;
 }
 
 }  // namespace
@@ -133,37 +125,6 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
   return parsed;
 }
 
-ParsedRequest parse_bridge_command_line(int argc, char** argv) {
-  ParsedRequest parsed;
-  const int at = parse_options(argc, argv, true, parsed);
-  if (at >= argc) {
-    record_failure(parsed, "no protocol given: the first word must be kattis or cms");
-    return parsed;
-  }
-  const std::string_view word = argv[at];
-  JudgeRequest& request = parsed.request;
-  if (word == "kattis") {
-    request.protocol = Protocol::package;
-  } else if (word == "cms") {
-    request.protocol = Protocol::cms;
-  } else {
-    record_failure(parsed, "unknown protocol " + std::string(word) + " (known: kattis, cms)");
-    return parsed;
-  }
-  if (argc - at < 5) {
-    record_failure(parsed, request.protocol == Protocol::package
-                               ? "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]"
-                               : "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]");
-    return parsed;
-  }
-  request.checker = find_checker(argv[at + 1]);
-  if (request.checker == nullptr) {
-    record_failure(parsed, "unknown checker " + std::string(argv[at + 1]) + " (known: " + known_checkers() + ")");
-  }
-  parse_paths(argc, argv, at + 2, parsed);
-  return parsed;
-}
-
 std::string judge_program_usage(std::string_view checker) {
   const std::string name = "judge-" + std::string(checker);
   return "usage: " + name + " [--time-bound=SECONDS] judge_input judge_answer feedback_dir [partial] [raw] < team_output\n" +
@@ -174,10 +135,3 @@ std::string judge_program_usage(std::string_view checker) {
          "feedback folder of the first form. Any other exit status is a judge error.\n";
 }
 
-std::string bridge_usage() {
-  return "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER judge_input judge_answer feedback_dir [partial] "
-         "[raw] < team_output\n"
-         "       judge-bridge [--time-bound=SECONDS] cms CHECKER input correct_output contestant_output [raw]\n"
-         "CHECKER is one of: " +
-         known_checkers() + ". Each form grades as the judge program judge-CHECKER does.\n";
-}

@@ -41,10 +41,14 @@ InfoRequest info_request(int argc, char** argv);
 // package protocol, a file for CMS.
 ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv);
 
-// judge-bridge [OPTION...] kattis|cms CHECKER the protocol's words [FLAG...];
-// the checker is looked up in the registry.
-ParsedRequest parse_bridge_command_line(int argc, char** argv);
+// judge-bridge's command line (bridge_command_line.h) shares these steps.
+// Reads the options that stand first (--time-bound=SECONDS, and with
+// `bridge` --checker-dir=DIR); returns the index of the first other word.
+int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed);
+// The three paths at `first`, then the flags of the request's protocol.
+void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed);
+// Records `failure` unless an earlier one is there.
+void record_failure(ParsedRequest& parsed, std::string failure);
 
-// The usage texts of --help.
+// The usage text of --help.
 std::string judge_program_usage(std::string_view checker);
-std::string bridge_usage();

@@ -647,7 +647,7 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
                             "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]",
                             false);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
-                         "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]");
+                         "usage: judge-bridge cms CHECKER input correct_output user_output [FLAG...]");
   // The rest of the command line still names the feedback folder.
   const std::string seconds = "option --time-bound takes a whole number of seconds from 1 to 3600, not ";
   expect_kattis_judge_error(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),

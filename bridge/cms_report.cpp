@@ -1,11 +1,13 @@
 #include "cms_report.h"
 
+#include "checker_run.h"
 #include "process_exit.h"
 #include "standard_streams.h"
 
 void report_cms_grade(const Grade& grade) {
   if (grade.kind == Grade::Kind::judge_error) report_cms_judge_error(grade.reason);
-  const std::string score = grade.points >= 10 ? "1.0" : "0." + std::to_string(grade.points);
+  // points / 10, the full mark, with one decimal.
+  const std::string score = grade.points >= full_mark ? "1.0" : "0." + std::to_string(grade.points);
   if (!write_text(judge_standard_output(), score + "\n")) {
     report_cms_judge_error("the score cannot be written to standard output");
   }

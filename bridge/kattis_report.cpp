@@ -7,7 +7,9 @@
 namespace {
 
 // A scoring problem needs score.txt on every accepted run; a pass-fail one must never get it.
-bool accepted(const JudgeRequest& request, int points) { return points == 10 || (request.partial && points >= 1); }
+bool accepted(const JudgeRequest& request, int points) {
+  return points == full_mark || (request.partial && points >= 1);
+}
 
 bool put(const JudgeRequest& request, std::string_view name, std::string text) {
   return put_feedback(prepare_feedback(request.feedback_dir, name, std::move(text)));

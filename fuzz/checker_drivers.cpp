@@ -1,12 +1,8 @@
 #include "checker_drivers.h"
 
-#include "checker_entry.h"
+#include "checker_registry.h"
 #include "io_status.h"
-#include "olmo.h"
 #include "process_exit.h"
-#include "tavik.h"
-#include "vilmak.h"
-#include "zarpa.h"
 
 namespace {
 
@@ -15,31 +11,34 @@ struct ProcessEnd {
   int status;
 };
 
-}  // namespace
-
-void exit_process(int status) { throw ProcessEnd{status}; }
-
-int run_driven(void (*drive)(int argc, char** argv), int argc, char** argv) {
-  // A run that ended in the report left its code pending; a process starts clear.
-  io_result();
-  try {
-    drive(argc, argv);
-  } catch (const ProcessEnd& end) {
-    return end.status;
+const CheckerEntry& registered(std::string_view name) {
+  for (const CheckerEntry& entry : checker_registry) {
+    if (entry.name == name) return entry;
   }
-  __builtin_trap();  // a check never returns
+  __builtin_trap();  // a fuzz target names a checker of the registry
 }
 
-// Each as its program's main does (checker_entry.cpp). The run is a local
-// here, so that its files are released when the process's end unwinds back
-// to the fuzzer.
-void drive_checker(const CheckerEntry& checker, int argc, char** argv) {
+// As the program's main does (checker_entry.cpp). The run is a local here,
+// so that its files are released when the process's end unwinds back to the
+// fuzzer.
+void drive(const CheckerEntry& checker, int argc, char** argv) {
   TestRun run;
   start_test_run(run, *checker.config, argc, argv);
   checker.enter(run);
 }
 
-void drive_tavik(int argc, char** argv) { drive_checker({"tavik", &tavik_config, &enter_tavik}, argc, argv); }
-void drive_zarpa(int argc, char** argv) { drive_checker({"zarpa", &zarpa_config, &enter_zarpa}, argc, argv); }
-void drive_olmo(int argc, char** argv) { drive_checker({"olmo", &olmo_config, &enter_olmo}, argc, argv); }
-void drive_vilmak(int argc, char** argv) { drive_checker({"vilmak", &vilmak_config, &enter_vilmak}, argc, argv); }
+}  // namespace
+
+void exit_process(int status) { throw ProcessEnd{status}; }
+
+int run_driven(std::string_view name, int argc, char** argv) {
+  const CheckerEntry& checker = registered(name);
+  // A run that ended in the report left its code pending; a process starts clear.
+  io_result();
+  try {
+    drive(checker, argc, argv);
+  } catch (const ProcessEnd& end) {
+    return end.status;
+  }
+  __builtin_trap();  // a check never returns
+}

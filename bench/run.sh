@@ -80,7 +80,9 @@ echo "generating the huge outputs in $scratch ..." >&2
 mkdir lines
 repeat_line "$(printf '%30s\r' '' | tr ' ' q)" $((100 * mib)) >lines/olmo.out
 cp lines/olmo.out lines/olmo.ok
+# The same lines ended by LF alone, both files, as a judge holds them.
 tr -d '\r' <lines/olmo.out >lines/olmo-lf.out
+cp lines/olmo-lf.out lines/olmo-lf.ok
 
 # The verdict line a case must give, so that a fast wrong answer is not timed.
 expect_ok() {
@@ -180,15 +182,15 @@ timed --warmup 1 --runs "$runs" --export-csv lines.csv "$bin/olmo output 3" "cat
 rss=$(peak_kib "$bin/olmo" output 3)
 static_rss=$(peak_kib "$static_bin/olmo" output 3)
 bar_row "olmo: 100 MiB of equal 30-byte lines in both files (cat of both)" 3
-# The same lines ended by LF alone, through judge-olmo against the CR LF reference.
-expect_judge_ok "$bin/judge-olmo" /dev/null olmo.ok olmo-lf.out
-cat olmo-lf.out olmo.ok >/dev/null
-timed --warmup 1 --runs "$runs" --export-csv judge-lines.csv "$bin/judge-olmo /dev/null olmo.ok olmo-lf.out" \
-  "cat olmo-lf.out olmo.ok"
+# The same through judge-olmo, both files ended by LF alone.
+expect_judge_ok "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out
+cat olmo-lf.out olmo-lf.ok >/dev/null
+timed --warmup 1 --runs "$runs" --export-csv judge-lines.csv "$bin/judge-olmo /dev/null olmo-lf.ok olmo-lf.out" \
+  "cat olmo-lf.out olmo-lf.ok"
 { read -r program_s; read -r cat_s; } < <(medians judge-lines.csv)
-rss=$(peak_kib "$bin/judge-olmo" /dev/null olmo.ok olmo-lf.out)
-static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null olmo.ok olmo-lf.out)
-bar_row "judge-olmo: 100 MiB of 30-byte LF lines against the same in CR LF (cat of both)" 3
+rss=$(peak_kib "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
+static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
+bar_row "judge-olmo: 100 MiB of equal 30-byte LF lines in both files (cat of both)" 3
 cd ..
 
 cd small

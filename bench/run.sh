@@ -219,25 +219,24 @@ echo
 echo "| start-up, small correct test | median | ratio to /bin/true | bar |"
 echo "| --- | ---: | ---: | --- |"
 awk -v t="${start_s[0]}" 'BEGIN { printf "| /bin/true | %.2f ms | 1.00 | |\n", t * 1000 }'
+# One row of the start-up table for the next median; `factor` empty: no bar.
 index=1
-for program in $programs; do
-  for kind in dynamic static; do
-    verdict=
-    if [ "$kind" = static ]; then
-      verdict=$(awk -v m="${start_s[$index]}" -v t="${start_s[0]}" 'BEGIN { print m <= 1.1 * t ? "met" : "NOT MET" }')
-      [ "$verdict" = met ] || failed=1
-    fi
-    awk -v l="$program ($kind)" -v m="${start_s[$index]}" -v t="${start_s[0]}" -v v="$verdict" \
-      'BEGIN { printf "| %s | %.2f ms | %.2f | %s |\n", l, m * 1000, m / t, v }'
-    index=$((index + 1))
-  done
-done
-for program in $programs; do
-  verdict=$(awk -v m="${start_s[$index]}" -v t="${start_s[0]}" 'BEGIN { print m <= 1.2 * t ? "met" : "NOT MET" }')
-  [ "$verdict" = met ] || failed=1
-  awk -v l="judge-$program (static)" -v m="${start_s[$index]}" -v t="${start_s[0]}" -v v="$verdict" \
+startup_row() {
+  local label=$1 factor=$2 verdict=
+  if [ -n "$factor" ]; then
+    verdict=$(awk -v m="${start_s[$index]}" -v t="${start_s[0]}" -v f="$factor" 'BEGIN { print m <= f * t ? "met" : "NOT MET" }')
+    [ "$verdict" = met ] || failed=1
+  fi
+  awk -v l="$label" -v m="${start_s[$index]}" -v t="${start_s[0]}" -v v="$verdict" \
     'BEGIN { printf "| %s | %.2f ms | %.2f | %s |\n", l, m * 1000, m / t, v }'
   index=$((index + 1))
+}
+for program in $programs; do
+  startup_row "$program (dynamic)" ""
+  startup_row "$program (static)" 1.1
+done
+for program in $programs; do
+  startup_row "judge-$program (static)" 1.2
 done
 
 echo

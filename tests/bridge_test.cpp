@@ -263,26 +263,31 @@ std::string cms_score(int points) { return points == 10 ? "1.0\n" : "0." + std::
 
 class PackageTest : public testing::TestWithParam<PackageCase> {};
 
+// The judge program's call with the team output as a file and through a pipe,
+// and judge-bridge kattis CHECKER's, which grades the same.
 TEST_P(PackageTest, ProblemPackageProtocol) {
   const PackageCase& c = GetParam();
   Workspace work;
   work.file("team.out", c.output);
-  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, c.package, c.flags));
-  EXPECT_EQ(outcome.status, expected_exit(c));
-  EXPECT_EQ(outcome.feedback, expected_feedback(c));
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "");
-  expect_clean(outcome);
-}
-
-TEST_P(PackageTest, ProblemPackageProtocolThroughAPipe) {
-  const PackageCase& c = GetParam();
-  Workspace work;
-  work.file("team.out", c.output);
-  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, c.package, c.flags), Input::pipe);
-  EXPECT_EQ(outcome.status, expected_exit(c));
-  EXPECT_EQ(outcome.feedback, expected_feedback(c));
-  expect_clean(outcome);
+  std::vector<std::string> bridge_words = kattis_call(work, c.package, c.flags);
+  bridge_words[0] = c.package;
+  bridge_words.insert(bridge_words.begin(), {program_path("judge-bridge"), "kattis"});
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    Input input;
+  } calls[] = {{"file", kattis_call(work, c.package, c.flags), Input::file},
+               {"pipe", kattis_call(work, c.package, c.flags), Input::pipe},
+               {"judge-bridge", bridge_words, Input::file}};
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.name);
+    const BridgeOutcome outcome = run_bridge(work, call.words, call.input);
+    EXPECT_EQ(outcome.status, expected_exit(c));
+    EXPECT_EQ(outcome.feedback, expected_feedback(c));
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    expect_clean(outcome);
+  }
 }
 
 TEST_P(PackageTest, CmsProtocol) {
@@ -294,20 +299,6 @@ TEST_P(PackageTest, CmsProtocol) {
   EXPECT_EQ(outcome.out, cms_score(c.checker_verdict ? c.points : 0));
   EXPECT_EQ(outcome.err, c.message + "\n");
   EXPECT_EQ(outcome.feedback, Files{});
-  expect_clean(outcome);
-}
-
-// judge-bridge kattis CHECKER grades as the judge program does.
-TEST_P(PackageTest, ProblemPackageProtocolThroughTheBridge) {
-  const PackageCase& c = GetParam();
-  Workspace work;
-  work.file("team.out", c.output);
-  std::vector<std::string> words = kattis_call(work, c.package, c.flags);
-  words[0] = c.package;
-  words.insert(words.begin(), {program_path("judge-bridge"), "kattis"});
-  const BridgeOutcome outcome = run_bridge(work, words);
-  EXPECT_EQ(outcome.status, expected_exit(c));
-  EXPECT_EQ(outcome.feedback, expected_feedback(c));
   expect_clean(outcome);
 }
 

@@ -1,7 +1,11 @@
 #include "text_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "host_error.h"
 #include "io_status.h"
 #include "name_match.h"
+#include "signal_hold.h"
 
 namespace {
 
@@ -23,28 +28,36 @@ constexpr std::size_t screen_capacity = 4096;
 
 constexpr int max_link_hops = 40;
 
-// Takes back the last `count` bytes written through the descriptor to a disk
-// file, so that a write the host stopped part-way, or a line whose partner in
-// the other result file could not be written, leaves nothing in a file that
-// later runs extend.
-void take_back(int descriptor, std::size_t count) {
+// Takes back the last `count` bytes this run wrote through the descriptor to
+// a disk file, so that a write the host stopped part-way, or a line whose
+// partner in the other result file could not be written, leaves nothing in a
+// file that later runs extend. Only this run's own bytes: a file that no
+// longer ends where they ended (another writer appended, taking no lock) is
+// left as it is. False when the bytes stay in a file that later runs extend:
+// the caller reports it. What went to a character device is gone and cannot
+// be asked back; that is no file left disagreeing, and counts as done.
+bool take_back(int descriptor, std::size_t count) {
+  if (count == 0) return true;
   struct stat info{};
-  if (count == 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (fstat(descriptor, &info) != 0) return false;
+  if (S_ISCHR(info.st_mode)) return true;
+  if (!S_ISREG(info.st_mode)) return false;
   const off_t end = lseek(descriptor, 0, SEEK_CUR);
-  if (end < static_cast<off_t>(count)) return;
-  if (ftruncate(descriptor, end - static_cast<off_t>(count)) == 0) {
-    lseek(descriptor, end - static_cast<off_t>(count), SEEK_SET);
-  }
+  if (end < static_cast<off_t>(count) || info.st_size != end) return false;
+  if (ftruncate(descriptor, end - static_cast<off_t>(count)) != 0) return false;
+  lseek(descriptor, end - static_cast<off_t>(count), SEEK_SET);
+  return true;
 }
 
 // Writes to a file this layer opened: a write the host stops part-way is
-// taken back. (The screen, which is never cut, goes through write_screen_text.)
-bool write_all(int descriptor, const unsigned char* data, std::size_t length) {
+// taken back (101), or, when that cannot be done, reported as a file that
+// disagrees with its partner. (The screen, which is never cut, goes through
+// write_screen_text.)
+bool write_taking_back_a_cut(int descriptor, const unsigned char* data, std::size_t length) {
   std::size_t done = 0;
   const int error = write_out(descriptor, data, length, done);
   if (error == 0) return true;
-  set_io_status(write_failure_code());
-  take_back(descriptor, done);
+  set_io_status(take_back(descriptor, done) ? write_failure_code() : code_result_files_disagree);
   return false;
 }
 
@@ -175,7 +188,7 @@ Attempt create_unnamed(const PathText& path, const unsigned char* text, std::siz
     set_io_status(host_failure_code(errno));
     return {Way::failed};
   }
-  if (!write_all(descriptor, text, length)) {
+  if (!write_taking_back_a_cut(descriptor, text, length)) {
     ::close(descriptor);
     return {Way::failed};
   }
@@ -199,7 +212,7 @@ Attempt create_through_temporary(const PathText& path, const unsigned char* text
     set_io_status(host_failure_code(errno));
     return {Way::failed};
   }
-  if (!write_all(descriptor, text, length)) {
+  if (!write_taking_back_a_cut(descriptor, text, length)) {
     unlink(temporary.text);
     ::close(descriptor);
     return {Way::failed};
@@ -225,13 +238,20 @@ Attempt create_exclusive(const PathText& path, const unsigned char* text, std::s
   }
   if (length == 0) return {Way::created, descriptor};
   const bool locked = lock_file(descriptor);
-  const bool written = write_all(descriptor, text, length);
+  const bool written = write_taking_back_a_cut(descriptor, text, length);
   if (locked) unlock_file(descriptor);
   if (!written) {
     ::close(descriptor);
     return {Way::failed};
   }
   return {Way::created, descriptor};
+}
+
+// A file the host lets grow but never shrink (chattr +a) cannot take a line
+// back. A file system that keeps no such flags has none.
+bool is_append_only(int descriptor) {
+  int flags = 0;
+  return ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
 }  // namespace
@@ -253,6 +273,7 @@ void TextFile::mark_closed() {
   pos_ = 0;
   end_ = 0;
   locks_ = false;
+  append_only_ = false;
   identified_ = false;
 }
 
@@ -275,12 +296,12 @@ bool TextFile::flush() {
   const std::size_t length = end_;
   end_ = 0;
   if (!owns_descriptor_) return write_screen_text(length);
-  if (length == 0 || !locks_) return write_all(descriptor_, buffer_, length);
+  if (length == 0 || !locks_) return write_taking_back_a_cut(descriptor_, buffer_, length);
   if (!lock_file(descriptor_)) {
     set_io_status(code_access_denied);
     return false;
   }
-  const bool written = write_all(descriptor_, buffer_, length);
+  const bool written = write_taking_back_a_cut(descriptor_, buffer_, length);
   unlock_file(descriptor_);
   return written;
 }
@@ -290,6 +311,7 @@ void TextFile::identify(const struct stat& info) {
   device_ = info.st_dev;
   inode_ = info.st_ino;
   locks_ = mode_ == FileMode::writing && S_ISREG(info.st_mode) && owns_descriptor_;
+  append_only_ = locks_ && is_append_only(descriptor_);
 }
 
 void assign(TextFile& file, std::string_view name) {
@@ -437,7 +459,10 @@ void close(TextFile& file) {
   }
   const bool writing = file.mode_ == FileMode::writing;
   bool written = true;
-  if (writing) written = file.flush();
+  if (writing) {
+    const SignalHold hold;  // the text and its taking back are one step
+    written = file.flush();
+  }
   file.finish_close(writing && written);
 }
 
@@ -460,14 +485,23 @@ bool is_file_named(const TextFile& file, std::string_view name) {
 
 namespace {
 
-// A descriptor, and whether this run takes its lock.
+// A descriptor, the file it is, and whether this run takes its lock.
 struct Held {
   int descriptor;
   bool locks;
+  std::uint64_t device;
+  std::uint64_t inode;
 };
 
-// Both locks, always in the same order, so that two runs never wait on each other.
+bool comes_before(const Held& a, const Held& b) {
+  return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+}
+
+// Both locks, in the order of the files' identity (device, then inode), not
+// of their roles: every run takes them in one order, whatever links join its
+// folder to another's, so that no two runs wait on each other.
 bool lock_both(Held first, Held second) {
+  if (comes_before(second, first)) std::swap(first, second);
   if (first.locks && !lock_file(first.descriptor)) return false;
   if (!second.locks || lock_file(second.descriptor)) return true;
   if (first.locks) unlock_file(first.descriptor);
@@ -479,7 +513,32 @@ void unlock_both(Held first, Held second) {
   if (first.locks) unlock_file(first.descriptor);
 }
 
+// Whether `length` more bytes fit in the file as far as the host tells
+// beforehand: the file-size limit, and the free space of its file system
+// (beyond the room left in its last block, a block more for the file's own
+// bookkeeping). An append-only file is written only once they do.
+bool fits(int descriptor, std::size_t length) {
+  struct stat info{};
+  if (fstat(descriptor, &info) != 0) return false;
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size + length > limit.rlim_cur) {
+    return false;
+  }
+  struct statvfs room{};
+  if (fstatvfs(descriptor, &room) != 0 || room.f_blocks == 0) return true;
+  const unsigned long long block = room.f_frsize > 0 ? room.f_frsize : room.f_bsize;
+  const unsigned long long left_in_block = size % block == 0 ? 0 : block - size % block;
+  if (length <= left_in_block) return true;
+  return static_cast<unsigned long long>(room.f_bavail) * block >= length - left_in_block + block;
+}
+
 }  // namespace
+
+TextFile::TakeBack TextFile::take_back_kind() const {
+  if (append_only_) return TakeBack::refused;
+  return locks_ ? TakeBack::possible : TakeBack::gone_to_device;
+}
 
 void close_pair(TextFile& first, TextFile& second) {
   if (first.mode_ != FileMode::writing || second.mode_ != FileMode::writing) {
@@ -487,31 +546,49 @@ void close_pair(TextFile& first, TextFile& second) {
     close(second);
     return;
   }
-  // A device cannot take its text back, so it goes last: its line is written
-  // only once the disk file holds its own. A device takes no lock, so this
-  // order never crosses another run's.
-  if (!first.locks_ && second.locks_) {
+  // The file that can take its line back is written first; one that cannot
+  // goes last, its line written only once the other file holds its own. A
+  // device takes no lock, so this order never crosses another run's.
+  if (second.take_back_kind() < first.take_back_kind()) {
     close_pair(second, first);
     return;
   }
   // The second's lock is not taken again when it is the first file under
   // another name: a run must never wait on itself.
-  const Held first_held{first.descriptor_, first.locks_};
-  const Held second_held{second.descriptor_, second.locks_ && !same_file(first, second)};
+  const Held first_held{first.descriptor_, first.locks_, first.device_, first.inode_};
+  const Held second_held{second.descriptor_, second.locks_ && !same_file(first, second), second.device_,
+                         second.inode_};
   if (!lock_both(first_held, second_held)) {
     set_io_status(code_access_denied);
     first.finish_close(false);
     second.finish_close(false);
     return;
   }
-  const bool first_written = write_all(first.descriptor_, first.buffer_, first.end_);
-  const bool both_written = first_written && write_all(second.descriptor_, second.buffer_, second.end_);
-  if (first_written && !both_written) take_back(first.descriptor_, first.end_);
+  const bool written = write_pair(first, second);
   unlock_both(first_held, second_held);
   first.end_ = 0;
   second.end_ = 0;
-  first.finish_close(both_written);
-  second.finish_close(both_written);
+  first.finish_close(written);
+  second.finish_close(written);
+}
+
+// Under both locks: the first's text, then the second's, or neither.
+bool write_pair(TextFile& first, TextFile& second) {
+  // Two files that both keep what they are given cannot be kept alike: refused
+  // before either gets a byte.
+  if (first.take_back_kind() == TextFile::TakeBack::refused) {
+    set_io_status(code_access_denied);
+    return false;
+  }
+  const SignalHold hold;
+  if (second.take_back_kind() == TextFile::TakeBack::refused && !fits(second.descriptor_, second.end_)) {
+    set_io_status(write_failure_code());
+    return false;
+  }
+  if (!write_taking_back_a_cut(first.descriptor_, first.buffer_, first.end_)) return false;
+  if (write_taking_back_a_cut(second.descriptor_, second.buffer_, second.end_)) return true;
+  if (!take_back(first.descriptor_, first.end_)) set_io_status(code_result_files_disagree);
+  return false;
 }
 
 void write_bytes(TextFile& file, std::string_view bytes) {

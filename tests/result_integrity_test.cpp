@@ -61,6 +61,8 @@ struct SignalCase {
   int number;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
 class SignalTest : public testing::TestWithParam<SignalCase> {};
 
 // The writes are the screen's, then one per result file: the signal is sent
@@ -259,6 +261,8 @@ TEST(CrossLinkedFolders, TwoRunsNeverWaitOnEachOther) {
   auto in_b = std::async(std::launch::async, run_in, b, "4");
   const RunOutcome outcome_a = in_a.get();
   const RunOutcome outcome_b = in_b.get();
+  // Read once both runs are over: each run's own outcome was read at its end.
+  Files b_files = read_files(b);
   remove_directory(a);
   remove_directory(b);
   EXPECT_EQ(outcome_a.status, 0) << visible(outcome_a.screen);
@@ -266,8 +270,8 @@ TEST(CrossLinkedFolders, TwoRunsNeverWaitOnEachOther) {
   EXPECT_EQ(outcome_a.screen, ok_line);
   EXPECT_EQ(outcome_b.screen, verdict_line(4, "OK!", 10));
   // B's tally is A's sheet: it holds B's tally line and A's sheet line, in either order.
-  const std::string b_tally = outcome_b.files.count("PUNCTAJ.TXT") ? outcome_b.files.at("PUNCTAJ.TXT") : "";
-  const std::string b_sheet = outcome_b.files.count("borderou.rez") ? outcome_b.files.at("borderou.rez") : "";
+  const std::string b_tally = b_files["PUNCTAJ.TXT"];
+  const std::string b_sheet = b_files["borderou.rez"];
   EXPECT_TRUE(b_tally == tally_line(4, 10) + ok_line || b_tally == ok_line + tally_line(4, 10)) << visible(b_tally);
   EXPECT_TRUE(b_sheet == tally_line(3, 10) + verdict_line(4, "OK!", 10) ||
               b_sheet == verdict_line(4, "OK!", 10) + tally_line(3, 10))

@@ -169,9 +169,14 @@ Attempt create_exclusive(const PathText& path, const unsigned char* text, std::s
     return {Way::failed};
   }
   if (length == 0) return {Way::created, descriptor};
-  const bool locked = lock_file(descriptor);
+  if (!lock_file(descriptor)) {
+    set_io_status(code_access_denied);
+    unlink(path.text);
+    ::close(descriptor);
+    return {Way::failed};
+  }
   const bool written = write_taking_back_a_cut(descriptor, text, length);
-  if (locked) unlock_file(descriptor);
+  unlock_file(descriptor);
   if (!written) {
     ::close(descriptor);
     return {Way::failed};

@@ -88,10 +88,14 @@ void TextFile::identify(const struct stat& info) {
   append_only_ = locks_ && is_append_only(descriptor_);
 }
 
+// A name that does not fit is kept as none at all, never cut: a cut name
+// would open another file. Opening the handle then fails (3, as the host's
+// "name too long").
 void assign(TextFile& file, std::string_view name) {
   file.release();
-  name = name.substr(0, max_name_length);
-  std::memcpy(file.name_, name.data(), name.size());
+  file.name_too_long_ = name.size() > max_name_length;
+  if (file.name_too_long_) name = {};
+  if (!name.empty()) std::memcpy(file.name_, name.data(), name.size());
   file.name_[name.size()] = '\0';
   file.name_length_ = name.size();
   file.assigned_ = true;
@@ -99,8 +103,12 @@ void assign(TextFile& file, std::string_view name) {
 
 bool TextFile::prepare_open() {
   if (mode_ != FileMode::closed) close(*this);
-  if (assigned_) return true;
-  set_io_status(code_not_assigned);
+  if (!assigned_) {
+    set_io_status(code_not_assigned);
+    return false;
+  }
+  if (!name_too_long_) return true;
+  set_io_status(code_path_not_found);
   return false;
 }
 

@@ -86,6 +86,7 @@ class TextFile {
   char name_[max_name_length + 1] = {};  // NUL-terminated for the host's calls
   std::size_t name_length_ = 0;
   bool assigned_ = false;
+  bool name_too_long_ = false;  // the name given did not fit: every open fails (3)
   FileMode mode_ = FileMode::closed;
   int descriptor_ = -1;
   bool writes_through_ = false;  // each write is passed on at once: a character device
@@ -101,7 +102,8 @@ class TextFile {
   std::size_t end_ = 0;
 };
 
-// Binds the handle to a name (cut to 79 characters) and marks it closed.
+// Binds the handle to a name and marks it closed. A name longer than 79
+// characters is never cut: opening the handle then fails (3).
 void assign(TextFile& file, std::string_view name);
 // Opens an existing file read-only, at its start, without waiting for a
 // writer. Only a regular file is read: a directory, a FIFO or a device (such as

@@ -102,11 +102,12 @@ TEST(ContestScriptTest, TotalsEachContestantFromTheExamples) {
   EXPECT_EQ(run.totals, totals);
   EXPECT_EQ(totals_file, totals);
   EXPECT_EQ(run.errors, "dan vilmak 0-correct: run-time error 106, no points recorded\n");
-  EXPECT_EQ(visible(results_ana_olmo["borderou.rez"]),
-            visible("Problema OLMO\r\nTest 0 OK! 10 puncte\r\nTest 1 Caracter X sau O 8 puncte\r\n"
-                    "Test 2 Mesaj decodificat eronat 0 puncte\r\nTest 3 Fisier de iesire prea lung 0 puncte\r\n"
-                    "Test 4 OK! 10 puncte\r\n"));
-  EXPECT_EQ(results_ana_olmo["PUNCTAJ.TXT"], "10 0\r\n8 1\r\n0 2\r\n0 3\r\n10 4\r\n");
+  const Files ana_olmo = {{"borderou.rez",
+                           "Problema OLMO\r\nTest 0 OK! 10 puncte\r\nTest 1 Caracter X sau O 8 puncte\r\n"
+                           "Test 2 Mesaj decodificat eronat 0 puncte\r\nTest 3 Fisier de iesire prea lung 0 puncte\r\n"
+                           "Test 4 OK! 10 puncte\r\n"},
+                          {"PUNCTAJ.TXT", "10 0\r\n8 1\r\n0 2\r\n0 3\r\n10 4\r\n"}};
+  EXPECT_EQ(results_ana_olmo, ana_olmo);
   EXPECT_EQ(examples_after, examples_before) << "the script changed the examples";
 }
 

@@ -48,7 +48,7 @@ void write_usage(const ProgramFiles& files) {
   }
   write_line(", in the current folder, as test N.");
   write_line("Shows the verdict and appends it to borderou.rez and PUNCTAJ.TXT there.");
-  write_line("Only the first byte of N counts, a digit 0 to 9; anything else is test 0.");
+  write_line("Only the first byte of N counts, a digit 0 to 9; without one, \"nr test\" and test 0.");
   write_str(screen(), "WORD is not used: the output is always ");
   write_str(screen(), files.output);
   write_line(" of the current folder.");

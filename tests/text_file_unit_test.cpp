@@ -1,6 +1,9 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,22 +25,31 @@
 #include "io_status.h"
 #include "name_match.h"
 #include "reading.h"
+#include "result_file.h"
 #include "run_end.h"
 #include "text_file.h"
 
 namespace {
 
-// Each test gets its own directory; the status is process-wide, so every test
-// starts and ends with it cleared.
+// Each test gets its own directory and works inside it, with names relative to
+// it, so that they fit the 79 characters of a name wherever the directory is.
+// The status is process-wide, so every test starts and ends with it cleared.
 class InDirectory {
  public:
-  InDirectory() : directory_(make_temporary_directory()) { io_result(); }
+  InDirectory() : directory_(make_temporary_directory()), previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    io_result();
+    if (chdir(directory_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << directory_;
+  }
   ~InDirectory() {
     io_result();
+    if (previous_ >= 0 && fchdir(previous_) != 0) ADD_FAILURE() << "cannot go back";
+    if (previous_ >= 0) close(previous_);
     remove_directory(directory_);
   }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
 
-  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+  std::string path(const std::string& name) const { return name; }
   void put(const std::string& name, const std::string& bytes) const { write_files(directory_, {{name, bytes}}); }
   void make_directory(const std::string& name) const { ASSERT_EQ(mkdir(path(name).c_str(), 0755), 0); }
   bool exists(const std::string& name) const {
@@ -55,7 +67,11 @@ class InDirectory {
 
  private:
   std::string directory_;
+  int previous_;
 };
+
+// open_read, as the other opening operations, for tables of them.
+void read_open(TextFile& file) { open_read(file); }
 
 class TextFileTest : public testing::Test {
  protected:
@@ -119,16 +135,16 @@ TEST_P(OpenStatusTest, RunsWhateverTheStatusHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenStatusTest,
     testing::Values(
-        StatusCase{"open_read_succeeds", Target::existing_file, false, open_read, 0, FileMode::reading, "old\r\n"},
+        StatusCase{"open_read_succeeds", Target::existing_file, false, read_open, 0, FileMode::reading, "old\r\n"},
         StatusCase{"create_succeeds", Target::missing_file, false, create, 0, FileMode::writing, ""},
         StatusCase{"create_truncates", Target::existing_file, false, create, 0, FileMode::writing, ""},
         StatusCase{"append_succeeds", Target::existing_file, false, append, 0, FileMode::writing, "old\r\n"},
         StatusCase{"close_succeeds", Target::existing_file, true, close, 0, FileMode::closed, "old\r\n"},
-        StatusCase{"open_read_missing", Target::missing_file, false, open_read, code_file_not_found,
+        StatusCase{"open_read_missing", Target::missing_file, false, read_open, code_file_not_found,
                    FileMode::closed, nullptr},
         StatusCase{"append_missing", Target::missing_file, false, append, code_file_not_found,
                    FileMode::closed, nullptr},
-        StatusCase{"open_read_directory", Target::directory, false, open_read, code_access_denied,
+        StatusCase{"open_read_directory", Target::directory, false, read_open, code_access_denied,
                    FileMode::closed, nullptr},
         StatusCase{"create_directory", Target::directory, false, create, code_access_denied, FileMode::closed, nullptr},
         StatusCase{"append_directory", Target::directory, false, append, code_access_denied, FileMode::closed, nullptr},
@@ -168,7 +184,7 @@ TEST_F(TextFileTest, NameLongerThan79CharactersIsNeverCut) {
   TextFile file;
   assign(file, std::string(100, 'n'));
   EXPECT_EQ(file.mode(), FileMode::closed);
-  for (void (*open_as)(TextFile&) : {open_read, create, append}) {
+  for (void (*open_as)(TextFile&) : {read_open, create, append}) {
     open_as(file);
     EXPECT_EQ(io_result(), code_path_not_found);
     EXPECT_EQ(file.mode(), FileMode::closed);
@@ -266,7 +282,7 @@ TEST_F(TextFileTest, FailedOpenOfAnOpenHandleLeavesItClosed) {
 
 TEST_F(TextFileTest, PathThroughAFileIsPathNotFound) {
   dir.put("plain", "x");
-  for (void (*operation)(TextFile&) : {open_read, create, append}) {
+  for (void (*operation)(TextFile&) : {read_open, create, append}) {
     TextFile file;
     assign(file, dir.path("plain/inner.txt"));
     operation(file);
@@ -275,15 +291,19 @@ TEST_F(TextFileTest, PathThroughAFileIsPathNotFound) {
   }
 }
 
-TEST_F(TextFileTest, FullDeviceIsADiskWriteFailure) {
-  TextFile file;
-  assign(file, "/dev/full");
-  create(file);
-  ASSERT_EQ(io_result(), 0);
-  write_str(file, "x");  // a character device gets each write at once
-  EXPECT_EQ(io_result(), code_disk_write);
-  close(file);
-  EXPECT_EQ(io_result(), 0);
+// A device holds its text to the close, however it was opened, as a disk file does.
+TEST_F(TextFileTest, FullDeviceIsADiskWriteFailureAtTheClose) {
+  for (void (*open_as)(TextFile&) : {create, append}) {
+    TextFile file;
+    assign(file, "/dev/full");
+    open_as(file);
+    ASSERT_EQ(io_result(), 0);
+    write_str(file, "x");
+    EXPECT_EQ(io_result(), 0) << "held to the close";
+    close(file);
+    EXPECT_EQ(io_result(), code_disk_write);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+  }
 }
 
 // A file size limit turns the tail of a write into a short write and then a

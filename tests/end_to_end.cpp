@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <regex>
@@ -36,11 +35,20 @@ std::string make_temporary_directory() {
   return pattern;
 }
 
+// The mode is set after the open, so that it does not depend on the umask of
+// whoever runs the tests: a case's files are meant readable by every user.
 void write_files(const std::string& directory, const Files& files) {
   for (const auto& [name, bytes] : files) {
-    std::ofstream out(directory + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + name);
+    const std::string path = directory + "/" + name;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, case_file_mode);
+    bool written = descriptor >= 0 && fchmod(descriptor, case_file_mode) == 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+      const ssize_t put = write(descriptor, bytes.data() + done, bytes.size() - done);
+      written = put > 0;
+      if (written) done += static_cast<std::size_t>(put);
+    }
+    if (descriptor >= 0 && close(descriptor) != 0) written = false;
+    if (!written) throw std::runtime_error("cannot write " + path);
   }
 }
 

@@ -41,6 +41,9 @@ RunOutcome run_program_in(const std::string& directory, const std::string& progr
 
 // Directory helpers for tests that arrange more than plain files.
 std::string make_temporary_directory();
+// The mode of every file write_files makes, whatever the umask: readable by
+// all, writable by its owner. A case that means another mode sets it.
+inline constexpr unsigned case_file_mode = 0644;
 void write_files(const std::string& directory, const Files& files);
 Files read_files(const std::string& directory);
 // Every entry's name, hidden ones and links included, in byte order.

@@ -383,3 +383,33 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   for (const std::string_view piece : pieces) bytes.append(piece);
   return bytes;
 }
+
+const char* place_name(Place place) {
+  switch (place) {
+    case Place::first:
+      return "first";
+    case Place::middle:
+      return "middle";
+    case Place::last:
+      return "last";
+  }
+  return "";
+}
+
+std::string near_miss(std::string name, Place place) {
+  if (name.empty()) return name;
+  const std::size_t at = place == Place::first ? 0 : place == Place::middle ? name.size() / 2 : name.size() - 1;
+  char& c = name[at];
+  const bool upper = c >= 'A' && c <= 'Z';
+  const char a = upper ? 'A' : 'a';
+  c = c == a ? static_cast<char>(a + 1) : a;
+  return name;
+}
+
+std::string swap_case(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}

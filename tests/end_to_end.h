@@ -151,5 +151,18 @@ EndToEndCase graded(const CheckerProgram& program, std::string name, Files files
 // files were created: the score sheet holds its header only, the tally nothing.
 EndToEndCase failed(const CheckerProgram& program, std::string name, Files files, int code);
 
+// Where near_miss changes a name: its first, middle or last byte.
+enum class Place { first, middle, last };
+inline constexpr Place every_place[] = {Place::first, Place::middle, Place::last};
+const char* place_name(Place place);
+
+// `name` with the byte at `place` changed to a letter ("a", or "b" for an
+// "a"; upper case where the byte is an upper-case letter): as long as `name`,
+// yet a name that matching regardless of case must not take for it.
+std::string near_miss(std::string name, Place place);
+
+// `name` with the case of every ASCII letter swapped.
+std::string swap_case(std::string name);
+
 // Joins pieces of bytes.
 std::string cat(std::initializer_list<std::string_view> pieces);

@@ -200,6 +200,48 @@ INSTANTIATE_TEST_SUITE_P(
                       {"PUNCTAJ.TXT", tally_line(3, 0)}}}),
     CaseName());
 
+// A file whose name differs from the one looked up in one letter, at its
+// first, middle or last byte, is another file: it is neither read nor written,
+// and stays as it was. The test is graded as though it were not there.
+
+// The input file of a program that reads one: the file of its correct test
+// that is neither the reference nor the output. Empty for the others.
+std::string input_name(const CheckerProgram& p) {
+  for (const auto& [name, bytes] : p.correct) {
+    if (name != p.reference && name != p.output) return name;
+  }
+  return "";
+}
+
+// `files` with the file `name` under the near miss of its name.
+Files renamed(const Files& files, const std::string& name, Place place) {
+  return with(without(files, name), {{near_miss(name, place), files.at(name)}});
+}
+
+std::vector<EndToEndCase> near_miss_cases() {
+  std::vector<EndToEndCase> cases;
+  for (const CheckerProgram& p : checker_programs()) {
+    const std::string input = input_name(p);
+    for (const Place place : every_place) {
+      const std::string where = std::string("_") + place_name(place) + "_letter";
+      cases.push_back(graded(p, p.name + "_output" + where, renamed(p.correct, p.output, place), p.absence, 0));
+      EndToEndCase reference = failed(p, p.name + "_reference" + where, renamed(p.correct, p.reference, place), 2);
+      reference.results = {};  // the reference is opened before the result files
+      cases.push_back(reference);
+      if (!input.empty()) cases.push_back(failed(p, p.name + "_input" + where, renamed(p.correct, input, place), 2));
+
+      const std::string sheet = near_miss("borderou.rez", place);
+      const std::string tally = near_miss("PUNCTAJ.TXT", place);
+      cases.push_back(graded(p, p.name + "_result_files" + where,
+                             with(p.correct, {{sheet, "Problema Other\r\n"}, {tally, "10 1\r\n"}}), "OK!", 10,
+                             p.diagnostics));
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(NearMissNames, StartUpTest, testing::ValuesIn(near_miss_cases()), CaseName());
+
 // A run-time error after the result files are open: a newly created score
 // sheet holds its header only, a new tally nothing, existing ones are as they
 // were; the report's code is the exit status.

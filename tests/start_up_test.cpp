@@ -297,30 +297,46 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
                                                       {}}),
                          CaseName());
 
-// The report names the failing check: the same check gives the same place in
-// every program, another check another place, and the first group follows the
-// source file.
-TEST(RunTimeErrorLocation, NamesTheFailingCheck) {
-  const std::regex report("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
-  const auto location = [&](const std::string& program, const Files& files) {
-    const RunOutcome outcome = run_program(program, files, {"out", "3"});
-    std::smatch parts;
-    EXPECT_TRUE(std::regex_match(outcome.screen, parts, report)) << visible(outcome.screen);
-    return parts.size() == 4 ? std::make_pair(parts[2].str(), parts[3].str())
-                             : std::make_pair(std::string(), std::string());
+// The report's location stands for the failing check: the same failure gives
+// the same location in every run and in every program, and different checks
+// give different locations. Which numbers those are is the build's affair.
+struct Failure {
+  const char* name;
+  // Runs that fail at the same check: a program and its test's files.
+  std::vector<std::pair<std::string, Files>> runs;
+};
+
+std::string report_location(const std::string& program, const Files& files) {
+  static const std::regex report("Runtime error [0-9]{3} at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n");
+  const RunOutcome outcome = run_program(program, files, {"out", "3"});
+  std::smatch parts;
+  EXPECT_TRUE(std::regex_match(outcome.screen, parts, report)) << program << ": " << visible(outcome.screen);
+  return parts.size() == 2 ? parts[1].str() : "";
+}
+
+TEST(RunTimeErrorLocation, StandsForTheFailingCheck) {
+  const Failure failures[] = {
+      {"reference_missing", {{"vilmak", {}}, {"tavik", {}}, {"zarpa", {}}, {"olmo", {}}}},
+      {"tavik_input_missing", {{"tavik", {{"Tavik.ok", "1 1\r\n"}}}}},
+      // Both surface at the verdict's first check.
+      {"number_unreadable",
+       {{"vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}}},
+        {"tavik", {{"Tavik.in", "5 3 4\r\n"}, {"Tavik.ok", "x 2\r\n"}, {"tavik.out", "1 2\r\n"}}}}},
+      {"zarpa_matrix_over_50", {{"zarpa", {{"Zarpa.in", "51 2\r\n"}, {"Zarpa.ok", "1\r\n"}, {"zarpa.out", "1\r\n"}}}}},
   };
-  const auto missing_reference = location("vilmak", {});
-  for (const char* program : {"tavik", "zarpa", "olmo"}) EXPECT_EQ(location(program, {}), missing_reference) << program;
-
-  const auto input_missing = location("tavik", {{"Tavik.ok", "1 1\r\n"}});
-  EXPECT_NE(input_missing.first, missing_reference.first);
-
-  // Surfaces at the verdict's first check, in the same file as the start-up.
-  const auto bad_number = location("vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}});
-  EXPECT_EQ(bad_number.first, missing_reference.first);
-  EXPECT_NE(bad_number.second, missing_reference.second);
-  const auto same_again = location("vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}});
-  EXPECT_EQ(same_again, bad_number);
+  std::vector<std::string> locations;
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    const std::string first = report_location(failure.runs.front().first, failure.runs.front().second);
+    for (const auto& [program, files] : failure.runs) {
+      EXPECT_EQ(report_location(program, files), first) << program;
+      EXPECT_EQ(report_location(program, files), first) << program << ", run again";
+    }
+    for (std::size_t other = 0; other < locations.size(); ++other) {
+      EXPECT_NE(first, locations[other]) << "the same location as " << failures[other].name;
+    }
+    locations.push_back(first);
+  }
 }
 
 // A table row naming a program that does not exist fails instead of running another.

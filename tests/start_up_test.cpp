@@ -21,7 +21,19 @@ class StartUpTest : public testing::TestWithParam<EndToEndCase> {};
 
 TEST_P(StartUpTest, RunsAsAHarnessSeesIt) { expect_run(GetParam()); }
 
-// The cases every program must pass alike.
+// The input file of a program that reads one: the file of its correct test
+// that is neither the reference nor the output. Empty for the others.
+std::string input_name(const CheckerProgram& p) {
+  for (const auto& [name, bytes] : p.correct) {
+    if (name != p.reference && name != p.output) return name;
+  }
+  return "";
+}
+
+// The cases every program must pass alike, the missing files of each
+// included: a missing output is graded absent; a missing reference ends the
+// run before the result files are touched; a missing input file ends it once
+// they are open.
 std::vector<EndToEndCase> cases_of_every_program() {
   std::vector<EndToEndCase> cases;
   for (const CheckerProgram& p : checker_programs()) {
@@ -70,11 +82,23 @@ std::vector<EndToEndCase> cases_of_every_program() {
          p.wrong_diagnostics + wrong,
          0,
          {{"borderou.rez", earlier + wrong}, {"PUNCTAJ.TXT", tally_line(0, 10) + tally_line(5, 0)}}});
+
+    const std::string input = input_name(p);
+    if (!input.empty()) cases.push_back(failed(p, p.name + "_input_missing", without(p.correct, input), 2));
   }
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, StartUpTest, testing::ValuesIn(cases_of_every_program()), CaseName());
+
+// tavik reads its input file in the start-up, before it looks for the output;
+// zarpa reads its own only once the output is known to be there.
+INSTANTIATE_TEST_SUITE_P(
+    InputAndOutputMissing, StartUpTest,
+    testing::Values(failed(checker_program("tavik"), "tavik", {{"Tavik.ok", "12 2\r\n"}}, 2),
+                    graded(checker_program("zarpa"), "zarpa", {{"Zarpa.ok", "1 2 3\r\n4 5 6\r\n"}},
+                           "Fisier de iesire absent", 0)),
+    CaseName());
 
 // The tables cover exactly the programs the build makes, so that a program
 // added to checkers/programs.txt cannot go untested.
@@ -204,15 +228,6 @@ INSTANTIATE_TEST_SUITE_P(
 // first, middle or last byte, is another file: it is neither read nor written,
 // and stays as it was. The test is graded as though it were not there.
 
-// The input file of a program that reads one: the file of its correct test
-// that is neither the reference nor the output. Empty for the others.
-std::string input_name(const CheckerProgram& p) {
-  for (const auto& [name, bytes] : p.correct) {
-    if (name != p.reference && name != p.output) return name;
-  }
-  return "";
-}
-
 // `files` with the file `name` under the near miss of its name.
 Files renamed(const Files& files, const std::string& name, Place place) {
   return with(without(files, name), {{near_miss(name, place), files.at(name)}});
@@ -273,13 +288,6 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
                                                       error_report(106),
                                                       106,
                                                       {{"borderou.rez", vilmak_sheet}, {"PUNCTAJ.TXT", "10 1\r\n"}}},
-                                         EndToEndCase{"tavik_input_missing",
-                                                      "tavik",
-                                                      {"tavik.out", "3"},
-                                                      {{"Tavik.ok", "12 2\r\n"}, {"tavik.out", "12 3\r\n"}},
-                                                      error_report(2),
-                                                      2,
-                                                      {{"borderou.rez", "Problema Tavik\r\n"}, {"PUNCTAJ.TXT", ""}}},
                                          EndToEndCase{
                                              "zarpa_matrix_over_50",
                                              "zarpa",

@@ -194,57 +194,24 @@ std::string visible(const std::string& bytes) {
   return shown;
 }
 
-namespace {
-
-// Closes every descriptor from 3 up, so that the child starts with only the
-// standard ones, as a harness's checker would.
-void close_other_descriptors() {
-  rlimit limit{};
-  long top = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                 ? static_cast<long>(limit.rlim_cur)
-                 : 65536;
-  if (top > 65536) top = 65536;
-  for (int descriptor = 3; descriptor < top; ++descriptor) close(descriptor);
-}
-
-}  // namespace
-
 RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
                                 const std::vector<std::string>& arguments, const ChildSetup& prepare) {
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const std::string path = program_path(program);
-  std::vector<std::string> words = {path};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int null_input = open("/dev/null", O_RDONLY);
-    dup2(null_input, STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    close_other_descriptors();
-    setpgid(0, 0);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    if (prepare) prepare();
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = spawn({.path = program_path(program),
+                             .arguments = arguments,
+                             .directory = directory,
+                             .output = out_pipe[1],
+                             .errors = err_pipe[1],
+                             .before_exec = prepare});
   close(out_pipe[1]);
   close(err_pipe[1]);
-  setpgid(child, child);  // whichever of the two runs first
+  if (child < 0) throw std::runtime_error("fork failed");
   RunOutcome outcome;
   outcome.timed_out = drain(out_pipe[0], err_pipe[0], outcome.screen, outcome.errors, child);
-  int status = 0;
   if (outcome.timed_out) kill(-child, SIGKILL);
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.status = wait_for(child);
   outcome.files = read_files(directory);
   return outcome;
 }

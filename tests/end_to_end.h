@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spawn.h"
+
 // Runs a built checker the way a grading harness does: in a fresh temporary
 // directory holding exactly the files of the case, then reports the bytes of
 // standard output, the exit status and every file of the directory afterwards.
@@ -68,7 +70,6 @@ struct CaseName {
 // lower limits or drop privileges. `prepare` may end the child with _exit. The
 // child leads a process group of its own, which is killed when the run
 // outlives run_bound_seconds.
-using ChildSetup = std::function<void()>;
 RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
                                 const std::vector<std::string>& arguments, const ChildSetup& prepare);
 

@@ -245,13 +245,15 @@ void remove_when_gone(const std::string& folder) {
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
+    // It holds none of the caller's streams, so a pipe reading the fuzzer's
+    // output ends with the fuzzer.
     close(ends[1]);
-    char byte = 0;
-    while (read(ends[0], &byte, 1) != 0) {
-    }
     dup2(quiet, STDIN_FILENO);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
+    char byte = 0;
+    while (read(ends[0], &byte, 1) != 0) {
+    }
     execv(remove, words);
     _exit(1);
   }

@@ -28,9 +28,9 @@ void set_standard(int descriptor, int target) {
 
 }  // namespace
 
-pid_t spawn(const Spawn& spawn) {
-  std::vector<std::string> words = {spawn.path};
-  words.insert(words.end(), spawn.arguments.begin(), spawn.arguments.end());
+pid_t spawn(const Spawn& how) {
+  std::vector<std::string> words = {how.path};
+  words.insert(words.end(), how.arguments.begin(), how.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -40,17 +40,17 @@ pid_t spawn(const Spawn& spawn) {
     if (child > 0) setpgid(child, child);  // whichever of the two runs first
     return child;
   }
-  if (spawn.at_start) spawn.at_start();
+  if (how.at_start) how.at_start();
   // Each source is duplicated out of the way first, so that one standard
   // descriptor given as the source of another is not lost when it is replaced.
-  const int sources[3] = {spawn.input < 0 ? -1 : dup(spawn.input), spawn.output < 0 ? -1 : dup(spawn.output),
-                          spawn.errors < 0 ? -1 : dup(spawn.errors)};
+  const int sources[3] = {how.input < 0 ? -1 : dup(how.input), how.output < 0 ? -1 : dup(how.output),
+                          how.errors < 0 ? -1 : dup(how.errors)};
   for (int target = 0; target < 3; ++target) set_standard(sources[target], target);
   close_other_descriptors();
   setpgid(0, 0);
-  if (!spawn.directory.empty() && chdir(spawn.directory.c_str()) != 0) _exit(126);
-  if (spawn.before_exec) spawn.before_exec();
-  execv(spawn.path.c_str(), argv.data());
+  if (!how.directory.empty() && chdir(how.directory.c_str()) != 0) _exit(126);
+  if (how.before_exec) how.before_exec();
+  execv(how.path.c_str(), argv.data());
   _exit(127);
 }
 

@@ -32,7 +32,7 @@ struct Spawn {
 // The started process's id (the id of its group too), or -1 when it could
 // not be started. In the process, a failed chdir ends it with 126 and a
 // failed exec with 127.
-pid_t spawn(const Spawn& spawn);
+pid_t spawn(const Spawn& how);
 
 // The exit status of `child`, or 128 + the signal number that ended it.
 int wait_for(pid_t child);

@@ -44,9 +44,16 @@ std::string request_failure(const ParsedCommand& parsed, const CheckerNames* che
 
 int main(int argc, char** argv) {
   const std::string input_failure = standard_input_failure();
-  prepare_standard_descriptors();
+  const int unsafe_descriptors = prepare_standard_descriptors();
   const ParsedCommand parsed = parse_command_line(argc, argv);
   const BridgeRequest& request = parsed.request;
+  // No file may be opened now, or it would take a closed standard
+  // descriptor's place: the line goes to the protocol's stream alone.
+  if (unsafe_descriptors != 0) {
+    BridgeRequest without_feedback = request;
+    without_feedback.feedback_dir.clear();
+    report_judge_error(without_feedback, "a closed standard descriptor cannot be opened on /dev/null");
+  }
   const CheckerNames* checker = find_checker(request.checker);
   std::string program;
   const std::string failure = request_failure(parsed, checker, input_failure, argc > 0 ? argv[0] : "", program);

@@ -301,6 +301,8 @@ bool is_report(std::string_view text, int code) {
 }
 
 bool same_screen(std::string_view got, const model::Outcome& want) {
+  // The usage's words are the program's; only that it is whole lines is known.
+  if (want.usage) return got.size() > 2 && got.substr(got.size() - 2) == "\r\n";
   if (want.report_code == 0) return got == want.screen;
   if (got.substr(0, want.screen.size()) != want.screen) return false;
   return is_report(got.substr(want.screen.size()), want.report_code);

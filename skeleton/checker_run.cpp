@@ -6,6 +6,7 @@
 #include "process_setup.h"
 #include "result_file.h"
 #include "run_end.h"
+#include "usage.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool is_reference_or_input(const TestRun& run, const CheckerConfig& config) {
 // spelling: that is the harness's doing, not an absent answer.
 void check_output_name_can_be_matched(const CheckerConfig& config) {
   const FoundName match = resolve_name(config.output_name);
-  if (match.listing_error != 0) run_error(host_failure_code(match.listing_error));
+  if (match.listing_error != 0) run_error(host_failure_code(match.listing_error), RunStep::output_name);
 }
 
 }  // namespace
@@ -50,25 +51,26 @@ TestNumber parse_test_number(int argc, char** argv) {
 }
 
 void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
+  show_usage_when_asked(argc, argv, {config.output_name, config.reference_name, config.input_name});
   prepare_process();
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
   if (!number.given) {
     write_str(screen(), "nr test");
     write_line_end(screen());
-    check_io();
+    check_io(RunStep::no_test_number);
   }
 
   assign(run.reference, config.reference_name);
   open_read(run.reference);
-  check_io();
+  check_io(RunStep::reference);
 
   assign(run.tally, tally_name);
   open_result_file(run.tally, "");
-  check_io();
+  check_io(RunStep::tally);
   assign(run.score_sheet, score_sheet_name);
   open_result_file(run.score_sheet, config.score_sheet_header);
-  check_io();
+  check_io(RunStep::score_sheet);
 }
 
 void open_output(TestRun& run, const CheckerConfig& config) {
@@ -77,7 +79,7 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   open_read(run.output);
   const int16_t output_code = io_result();
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
-  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code);
+  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code, RunStep::output);
   if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
 
   run.score = full_mark;
@@ -96,18 +98,18 @@ void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
     write_int(*file, points);
     write_str(*file, " puncte");
     write_line_end(*file);
-    check_io();
+    check_io(RunStep::verdict_line);
   }
 
   write_int(run.tally, points);
   write_char(run.tally, ' ');
   write_int(run.tally, run.test_number);
   write_line_end(run.tally);
-  check_io();
+  check_io(RunStep::tally_line);
 
   // Both lines or neither: a harness that grades the test again must not
   // find it counted twice.
   close_pair(run.tally, run.score_sheet);
-  check_io();
+  check_io(RunStep::result_close);
   end_run(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run_step.h"
 #include "source_location.h"
 
 // The two ways a run ends: the run-time error report, or normally. Both flush
@@ -13,6 +14,11 @@ void check_io(SourceLocation where = SourceLocation::current());
 // flushed, "Runtime error NNN at XXXX:XXXX." follows, and the code becomes the
 // exit status. Result files still open are not written out.
 [[noreturn]] void run_error(int code, SourceLocation where = SourceLocation::current());
+
+// The same for a step of the start-up or the verdict: the report's location
+// is the step (run_step.h) instead of the source line.
+void check_io(RunStep step);
+[[noreturn]] void run_error(int code, RunStep step);
 
 // Ends the run normally: the screen is flushed and closed, then the process exits.
 [[noreturn]] void end_run(int status);

@@ -57,12 +57,19 @@ class TextFile {
   friend void write_bytes(TextFile&, std::string_view);
   friend CreateOutcome create_new(TextFile&, std::string_view);
   friend void close_pair(TextFile&, TextFile&);
+  friend bool write_pair(TextFile&, TextFile&);
   friend bool same_file(const TextFile&, const TextFile&);
   friend bool is_file_named(const TextFile&, std::string_view);
   friend TextFile& screen();
   friend void open_screen();
   friend void flush_screen();
   friend void write_screen_directly(std::string_view);
+
+  // What taking a line back from the file can do, in the order in which the
+  // pair's close writes them: a disk file takes it back, a device has passed
+  // it on already, an append-only file keeps any part of it.
+  enum class TakeBack { possible, gone_to_device, refused };
+  TakeBack take_back_kind() const;
 
   bool prepare_open();  // closes an open handle; false (102) when never assigned
   void adopt(int descriptor, FileMode mode, bool writes_through);
@@ -79,12 +86,14 @@ class TextFile {
   char name_[max_name_length + 1] = {};  // NUL-terminated for the host's calls
   std::size_t name_length_ = 0;
   bool assigned_ = false;
+  bool name_too_long_ = false;  // the name given did not fit: every open fails (3)
   FileMode mode_ = FileMode::closed;
   int descriptor_ = -1;
   bool writes_through_ = false;  // each write is passed on at once: a character device
   bool owns_descriptor_ = true;  // the screen's descriptor belongs to the process
   bool stalled_ = false;         // the screen: its reader let the wait's bound pass
   bool locks_ = false;           // a regular file open for writing: locked while its text is written
+  bool append_only_ = false;     // a regular file that the host never lets shrink: no text can be taken back
   bool identified_ = false;      // device_ and inode_ name the open file
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
@@ -93,7 +102,8 @@ class TextFile {
   std::size_t end_ = 0;
 };
 
-// Binds the handle to a name (cut to 79 characters) and marks it closed.
+// Binds the handle to a name and marks it closed. A name longer than 79
+// characters is never cut: opening the handle then fails (3).
 void assign(TextFile& file, std::string_view name);
 // Opens an existing file read-only, at its start, without waiting for a
 // writer. Only a regular file is read: a directory, a FIFO or a device (such as

@@ -163,11 +163,16 @@ TEST_F(TextFileTest, NeverAssignedHandleCannotBeOpened) {
   EXPECT_EQ(io_result(), code_not_open);
 }
 
-TEST_F(TextFileTest, NameIsCutTo79Characters) {
+// A cut name would open another file: one that does not fit opens nothing.
+TEST_F(TextFileTest, NameLongerThan79CharactersIsNeverCut) {
   TextFile file;
   assign(file, std::string(100, 'n'));
-  EXPECT_EQ(file.name(), std::string(79, 'n'));
   EXPECT_EQ(file.mode(), FileMode::closed);
+  for (void (*open_as)(TextFile&) : {open_read, create, append}) {
+    open_as(file);
+    EXPECT_EQ(io_result(), code_path_not_found);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+  }
 }
 
 TEST_F(TextFileTest, WritingNeedsAHandleOpenForWriting) {

@@ -1,8 +1,6 @@
 #include "checker_run.h"
 
-#include "host_error.h"
 #include "io_status.h"
-#include "name_match.h"
 #include "process_setup.h"
 #include "result_file.h"
 #include "run_end.h"
@@ -17,13 +15,6 @@ bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x2
 bool is_reference_or_input(const TestRun& run, const CheckerConfig& config) {
   if (same_file(run.output, run.reference)) return true;
   return !config.input_name.empty() && is_file_named(run.output, config.input_name);
-}
-
-// A directory that cannot be listed may hide the output under another
-// spelling: that is the harness's doing, not an absent answer.
-void check_output_name_can_be_matched(const CheckerConfig& config) {
-  const FoundName match = resolve_name(config.output_name);
-  if (match.listing_error != 0) run_error(host_failure_code(match.listing_error), RunStep::output_name);
 }
 
 }  // namespace
@@ -74,10 +65,12 @@ void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** 
 }
 
 void open_output(TestRun& run, const CheckerConfig& config) {
-  check_output_name_can_be_matched(config);
   assign(run.output, config.output_name);
-  open_read(run.output);
+  const ReadOpen opened = open_read(run.output);
   const int16_t output_code = io_result();
+  // A directory that cannot be listed may hide the output under another
+  // spelling: that is the harness's doing, not an absent answer.
+  if (opened == ReadOpen::folder_not_listed) run_error(output_code, RunStep::output_name);
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
   if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code, RunStep::output);
   if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
@@ -88,8 +81,8 @@ void open_output(TestRun& run, const CheckerConfig& config) {
 void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   message = message.substr(0, max_message_length);
 
-  TextFile* const lines[] = {&screen(), &run.score_sheet};
-  for (TextFile* file : lines) {
+  TextWriter* const lines[] = {&screen(), &run.score_sheet};
+  for (TextWriter* file : lines) {
     write_str(*file, "Test ");
     write_int(*file, run.test_number);
     write_char(*file, ' ');

@@ -1,6 +1,7 @@
 // Creating a file that holds its first text from the moment its name appears.
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +9,11 @@
 #include <cstring>
 
 #include "decimal.h"
-#include "file_lock.h"
 #include "host_error.h"
 #include "io_status.h"
 #include "name_match.h"
+#include "result_file.h"
 #include "take_back.h"
-#include "text_file.h"
 
 namespace {
 
@@ -86,108 +86,129 @@ struct Attempt {
   int descriptor = -1;
 };
 
-bool refuses_unnamed_files(int error_number) {
-  return error_number == EOPNOTSUPP || error_number == EISDIR || error_number == EINVAL;
-}
+// What a way's first text is: the bytes and the path they must appear under.
+struct NewFile {
+  const PathText& path;
+  const unsigned char* text;
+  std::size_t length;
+};
 
-// Gives the unnamed file its name; EEXIST when the name is taken.
-int link_unnamed(int descriptor, const PathText& path) {
-  PathText self;
-  self.append("/proc/self/fd/");
-  self.append(DecimalText(descriptor).view());
-  if (linkat(AT_FDCWD, self.text, AT_FDCWD, path.text, AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  // Without /proc, the descriptor itself; a privilege some hosts grant.
-  if (linkat(descriptor, "", AT_FDCWD, path.text, AT_EMPTY_PATH) == 0) return 0;
-  return errno;
-}
-
-bool refuses_link(int error_number) {
-  return error_number == ENOENT || error_number == EPERM || error_number == EOPNOTSUPP || error_number == EXDEV ||
-         error_number == EINVAL;
-}
-
-// The text goes into a file without a name in the target's directory, which
-// then appears under its name with the text in it; a run killed before that
-// leaves nothing behind.
-Attempt create_unnamed(const PathText& path, const unsigned char* text, std::size_t length) {
-  PathText directory;
-  directory.append(directory_of(path.view()));
-  const int descriptor =
-      ::open(directory.length == 0 ? "." : directory.text, O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    if (refuses_unnamed_files(errno)) return {Way::refused};
-    set_io_status(host_failure_code(errno));
-    return {Way::failed};
-  }
-  if (!write_taking_back_a_cut(descriptor, text, length)) {
-    ::close(descriptor);
-    return {Way::failed};
-  }
-  const int error = link_unnamed(descriptor, path);
-  if (error == 0) return {Way::created, descriptor};
-  ::close(descriptor);
-  if (error == EEXIST) return {Way::taken};
-  if (refuses_link(error)) return {Way::refused};
-  set_io_status(host_failure_code(error));
+Attempt failed_with(int error_number) {
+  set_io_status(host_failure_code(error_number));
   return {Way::failed};
 }
 
-// Where files without a name are refused: the text is written under a
-// temporary name, then the file appears under its own with a hard link, which
-// fails when the name is taken.
-Attempt create_through_temporary(const PathText& path, const unsigned char* text, std::size_t length) {
-  const PathText temporary = temporary_name_for(path.view());
+// The end of a way that gives the file its name: created, the name taken
+// (another run created it first), refused by the file system, or failed.
+Attempt named(int descriptor, int error_number) {
+  if (error_number == 0) return {Way::created, descriptor};
+  ::close(descriptor);
+  if (error_number == EEXIST) return {Way::taken};
+  const bool refused = error_number == ENOENT || error_number == EPERM || error_number == EOPNOTSUPP ||
+                       error_number == EXDEV || error_number == EINVAL || error_number == ENOSYS;
+  return refused ? Attempt{Way::refused} : failed_with(error_number);
+}
+
+// A file without a name in the target's directory, holding the text.
+int unnamed_file_with(const NewFile& file, Attempt& refusal) {
+  PathText directory;
+  directory.append(directory_of(file.path.view()));
+  const int descriptor =
+      ::open(directory.length == 0 ? "." : directory.text, O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    const bool refused = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    refusal = refused ? Attempt{Way::refused} : failed_with(errno);
+    return -1;
+  }
+  if (write_taking_back_a_cut(descriptor, file.text, file.length)) return descriptor;
+  ::close(descriptor);
+  refusal = {Way::failed};
+  return -1;
+}
+
+int link_through_proc(int descriptor, const PathText& path) {
+  PathText self;
+  self.append("/proc/self/fd/");
+  self.append(DecimalText(descriptor).view());
+  return linkat(AT_FDCWD, self.text, AT_FDCWD, path.text, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int link_from_descriptor(int descriptor, const PathText& path) {
+  return linkat(descriptor, "", AT_FDCWD, path.text, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+// The text goes into a file without a name, which then appears under its name
+// with the text in it; a run killed before that leaves nothing behind.
+Attempt create_unnamed(const NewFile& file, int (*give_name)(int, const PathText&)) {
+  Attempt refusal{Way::refused};
+  const int descriptor = unnamed_file_with(file, refusal);
+  if (descriptor < 0) return refusal;
+  return named(descriptor, give_name(descriptor, file.path));
+}
+
+// The text is written under a temporary name, which `give_name` turns into
+// the file's own without replacing another's; the temporary name never stays.
+Attempt create_through_temporary(const NewFile& file, int (*give_name)(const char*, const char*)) {
+  const PathText temporary = temporary_name_for(file.path.view());
   unlink(temporary.text);
   const int descriptor = ::open(temporary.text, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    set_io_status(host_failure_code(errno));
-    return {Way::failed};
-  }
-  if (!write_taking_back_a_cut(descriptor, text, length)) {
+  if (descriptor < 0) return failed_with(errno);
+  if (!write_taking_back_a_cut(descriptor, file.text, file.length)) {
     unlink(temporary.text);
     ::close(descriptor);
     return {Way::failed};
   }
-  const int linked = link(temporary.text, path.text);
-  const int link_error = errno;
+  const int error = give_name(temporary.text, file.path.text);
   unlink(temporary.text);
-  if (linked == 0) return {Way::created, descriptor};
-  ::close(descriptor);
-  if (link_error == EEXIST) return {Way::taken};
+  return named(descriptor, error);
+}
+
+int hard_link(const char* from, const char* to) { return link(from, to) == 0 ? 0 : errno; }
+
+int rename_without_replacing(const char* from, const char* to) {
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// The name created exclusively: only an empty file is whole from the moment
+// its name appears.
+Attempt create_exclusive(const NewFile& file) {
+  if (file.length > 0) return {Way::refused};
+  const int descriptor = ::open(file.path.text, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+  if (descriptor < 0 && errno == EEXIST) return {Way::taken};
+  if (descriptor < 0) return failed_with(errno);
+  return {Way::created, descriptor};
+}
+
+Attempt create_by(CreationWay way, const NewFile& file) {
+  switch (way) {
+    case CreationWay::unnamed:
+      return create_unnamed(file, link_through_proc);
+    case CreationWay::unnamed_by_descriptor:
+      return create_unnamed(file, link_from_descriptor);
+    case CreationWay::temporary_linked:
+      return create_through_temporary(file, hard_link);
+    case CreationWay::temporary_renamed:
+      return create_through_temporary(file, rename_without_replacing);
+    case CreationWay::exclusive:
+      return create_exclusive(file);
+  }
   return {Way::refused};
 }
 
-// A file system without hard links: the name is created exclusively, and the
-// text written under the file's lock, so that a run appending at once waits
-// for it.
-Attempt create_exclusive(const PathText& path, const unsigned char* text, std::size_t length) {
-  const int descriptor = ::open(path.text, O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-  if (descriptor < 0 && errno == EEXIST) return {Way::taken};
-  if (descriptor < 0) {
-    set_io_status(host_failure_code(errno));
-    return {Way::failed};
+// Each way from `first` on, until one is not refused.
+Attempt create_from(CreationWay first, const NewFile& file) {
+  for (auto way = static_cast<int>(first); way <= static_cast<int>(CreationWay::exclusive); ++way) {
+    const Attempt attempt = create_by(static_cast<CreationWay>(way), file);
+    if (attempt.way != Way::refused) return attempt;
   }
-  if (length == 0) return {Way::created, descriptor};
-  if (!lock_file(descriptor)) {
-    set_io_status(code_access_denied);
-    unlink(path.text);
-    ::close(descriptor);
-    return {Way::failed};
-  }
-  const bool written = write_taking_back_a_cut(descriptor, text, length);
-  unlock_file(descriptor);
-  if (!written) {
-    ::close(descriptor);
-    return {Way::failed};
-  }
-  return {Way::created, descriptor};
+  set_io_status(code_access_denied);
+  return {Way::failed};
 }
 
 }  // namespace
 
-CreateOutcome create_new(TextFile& file, std::string_view first_text) {
-  if (!file.prepare_open()) return CreateOutcome::failed;
+CreateOutcome create_new(TextFile& file, std::string_view first_text, CreationWay first_way) {
+  if (!file.start_open()) return CreateOutcome::failed;
   const FoundName found = resolve_name(file.name());
   if (found.listing_error != 0) {
     set_io_status(host_failure_code(found.listing_error));
@@ -195,19 +216,17 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text) {
   }
   PathText path;
   if (!creation_path(found.path, path)) return CreateOutcome::failed;
-  const auto* text = reinterpret_cast<const unsigned char*>(first_text.data());
-  const std::size_t length = first_text.size();
-
+  const NewFile new_file{path, reinterpret_cast<const unsigned char*>(first_text.data()), first_text.size()};
   // An empty file needs no care: it is whole from the moment it appears.
-  Attempt attempt{Way::refused};
-  if (length > 0) attempt = create_unnamed(path, text, length);
-  if (length > 0 && attempt.way == Way::refused) attempt = create_through_temporary(path, text, length);
-  if (attempt.way == Way::refused) attempt = create_exclusive(path, text, length);
+  const Attempt attempt = create_from(first_text.empty() ? CreationWay::exclusive : first_way, new_file);
   if (attempt.way == Way::taken) return CreateOutcome::already_exists;
   if (attempt.way != Way::created) return CreateOutcome::failed;
   struct stat info{};
-  fstat(attempt.descriptor, &info);
-  file.adopt(attempt.descriptor, FileMode::writing, false);
-  file.identify(info);
+  if (fstat(attempt.descriptor, &info) != 0) {
+    set_io_status(host_failure_code(errno));
+    ::close(attempt.descriptor);
+    return CreateOutcome::failed;
+  }
+  file.adopt(attempt.descriptor, FileMode::writing, info);
   return CreateOutcome::created;
 }

@@ -10,11 +10,21 @@
 #include "file_lock.h"
 #include "host_error.h"
 #include "io_status.h"
+#include "result_file.h"
 #include "signal_hold.h"
 #include "take_back.h"
-#include "text_file.h"
 
 namespace {
+
+// What taking a line back from the file can do, in the order in which the
+// pair's close writes them: a disk file takes it back, a device has passed it
+// on already, an append-only file keeps any part of it.
+enum class TakeBack { possible, gone_to_device, refused };
+
+TakeBack take_back_kind(const TextFile& file) {
+  if (file.append_only()) return TakeBack::refused;
+  return file.locks() ? TakeBack::possible : TakeBack::gone_to_device;
+}
 
 // A descriptor, the file it is, and whether this run takes its lock.
 struct Held {
@@ -23,6 +33,11 @@ struct Held {
   std::uint64_t device;
   std::uint64_t inode;
 };
+
+Held held(const TextFile& file, bool locks) {
+  const FileIdentity identity = file.identity();
+  return {file.held_text().descriptor, locks, identity.device, identity.inode};
+}
 
 bool comes_before(const Held& a, const Held& b) {
   return a.device != b.device ? a.device < b.device : a.inode < b.inode;
@@ -64,15 +79,31 @@ bool fits(int descriptor, std::size_t length) {
   return static_cast<unsigned long long>(room.f_bavail) * block >= length - left_in_block + block;
 }
 
-}  // namespace
-
-TextFile::TakeBack TextFile::take_back_kind() const {
-  if (append_only_) return TakeBack::refused;
-  return locks_ ? TakeBack::possible : TakeBack::gone_to_device;
+// Under both locks: the first's text, then the second's, or neither.
+bool write_pair(const TextFile& first, const TextFile& second) {
+  // Two files that both keep what they are given cannot be kept alike: refused
+  // before either gets a byte.
+  if (take_back_kind(first) == TakeBack::refused) {
+    set_io_status(code_access_denied);
+    return false;
+  }
+  const SignalHold hold;
+  const TextFile::HeldText first_text = first.held_text();
+  const TextFile::HeldText second_text = second.held_text();
+  if (take_back_kind(second) == TakeBack::refused && !fits(second_text.descriptor, second_text.length)) {
+    set_io_status(write_failure_code());
+    return false;
+  }
+  if (!write_taking_back_a_cut(first_text.descriptor, first_text.bytes, first_text.length)) return false;
+  if (write_taking_back_a_cut(second_text.descriptor, second_text.bytes, second_text.length)) return true;
+  if (!take_back(first_text.descriptor, first_text.length)) set_io_status(code_result_files_disagree);
+  return false;
 }
 
+}  // namespace
+
 void close_pair(TextFile& first, TextFile& second) {
-  if (first.mode_ != FileMode::writing || second.mode_ != FileMode::writing) {
+  if (first.mode() != FileMode::writing || second.mode() != FileMode::writing) {
     close(first);
     close(second);
     return;
@@ -80,15 +111,14 @@ void close_pair(TextFile& first, TextFile& second) {
   // The file that can take its line back is written first; one that cannot
   // goes last, its line written only once the other file holds its own. A
   // device takes no lock, so this order never crosses another run's.
-  if (second.take_back_kind() < first.take_back_kind()) {
+  if (take_back_kind(second) < take_back_kind(first)) {
     close_pair(second, first);
     return;
   }
   // The second's lock is not taken again when it is the first file under
   // another name: a run must never wait on itself.
-  const Held first_held{first.descriptor_, first.locks_, first.device_, first.inode_};
-  const Held second_held{second.descriptor_, second.locks_ && !same_file(first, second), second.device_,
-                         second.inode_};
+  const Held first_held = held(first, first.locks());
+  const Held second_held = held(second, second.locks() && !same_file(first, second));
   if (!lock_both(first_held, second_held)) {
     set_io_status(code_access_denied);
     first.finish_close(false);
@@ -97,27 +127,6 @@ void close_pair(TextFile& first, TextFile& second) {
   }
   const bool written = write_pair(first, second);
   unlock_both(first_held, second_held);
-  first.end_ = 0;
-  second.end_ = 0;
   first.finish_close(written);
   second.finish_close(written);
-}
-
-// Under both locks: the first's text, then the second's, or neither.
-bool write_pair(TextFile& first, TextFile& second) {
-  // Two files that both keep what they are given cannot be kept alike: refused
-  // before either gets a byte.
-  if (first.take_back_kind() == TextFile::TakeBack::refused) {
-    set_io_status(code_access_denied);
-    return false;
-  }
-  const SignalHold hold;
-  if (second.take_back_kind() == TextFile::TakeBack::refused && !fits(second.descriptor_, second.end_)) {
-    set_io_status(write_failure_code());
-    return false;
-  }
-  if (!write_taking_back_a_cut(first.descriptor_, first.buffer_, first.end_)) return false;
-  if (write_taking_back_a_cut(second.descriptor_, second.buffer_, second.end_)) return true;
-  if (!take_back(first.descriptor_, first.end_)) set_io_status(code_result_files_disagree);
-  return false;
 }

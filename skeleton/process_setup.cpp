@@ -2,8 +2,8 @@
 
 #include "host_error.h"
 #include "run_end.h"
+#include "screen.h"
 #include "standard_descriptors.h"
-#include "text_file.h"
 
 void prepare_process() {
   const int error = prepare_standard_descriptors();

@@ -6,7 +6,7 @@
 
 #include "io_status.h"
 #include "process_exit.h"
-#include "text_file.h"
+#include "screen.h"
 
 namespace {
 

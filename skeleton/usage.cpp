@@ -3,7 +3,7 @@
 #include "checkers_version.h"
 #include "process_setup.h"
 #include "run_end.h"
-#include "text_file.h"
+#include "screen.h"
 
 namespace {
 

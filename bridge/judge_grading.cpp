@@ -13,7 +13,7 @@
 #include "io_status.h"
 #include "kattis_report.h"
 #include "reading.h"
-#include "run_end.h"
+#include "error_report.h"
 #include "run_ending.h"
 
 namespace {
@@ -94,9 +94,9 @@ void close_run_files(TestRun& run) {
   io_result();
 }
 
-std::string described(int code, SourceLocation where) {
-  std::string report(RunTimeErrorReport(code, where).line());
-  const std::string_view meaning = code_meaning(code);
+std::string described(const RunTimeErrorReport& error) {
+  std::string report(error.line());
+  const std::string_view meaning = code_meaning(error.code());
   if (!meaning.empty()) report += " (" + std::string(meaning) + ")";
   return report;
 }
@@ -128,15 +128,15 @@ class JudgeGrading final : public RunEnding {
     report(grade);
   }
 
-  [[noreturn]] void run_time_error(int code, SourceLocation where) override {
+  [[noreturn]] void run_time_error(const RunTimeErrorReport& error) override {
     if (rerunning_) {
       report(judge_error("the check of " + std::string(request_.checker->name) + " failed on " + labels_.output +
                          " (" + first_report_ + ") and again with " + labels_.answer + " in its place (" +
-                         described(code, where) + ")"));
+                         described(error) + ")"));
     }
-    first_code_ = code;
-    first_report_ = described(code, where);
-    if (code != code_invalid_number) {
+    first_code_ = error.code();
+    first_report_ = described(error);
+    if (error.code() != code_invalid_number) {
       report(judge_error("the check of " + std::string(request_.checker->name) + " could not read the files of " +
                          labels_.input + ", " + labels_.answer + " and " + labels_.output + ": " + first_report_));
     }

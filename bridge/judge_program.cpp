@@ -42,7 +42,11 @@ std::string start_judge_program(int argc, char** argv, const std::string& progra
   }
   // Asked before a closed standard input can be given /dev/null in its place.
   std::string input_failure = standard_input_failure();
-  prepare_standard_descriptors();
+  if (prepare_standard_descriptors() != 0) {
+    // No file may be opened now, or it would take a closed standard
+    // descriptor's place: the reason goes to standard error alone.
+    report_package_judge_error("", "a closed standard descriptor cannot be opened on /dev/null");
+  }
   return input_failure;
 }
 

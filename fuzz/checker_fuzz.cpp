@@ -10,9 +10,10 @@
 //   choices    one byte each, counted from the digit 0 (so "0" is 0): the
 //              spelling of the reference, the output and the input file
 //              (0 as the checker names it, 1 in lower case, 2 in upper case,
-//              3 absent), then the state of the score sheet and of the tally
-//              beforehand (score_sheet_names and tally_names below); a missing
-//              byte is 0
+//              3 absent, 4 to 6 with one letter changed at its first, middle
+//              or last byte, so another file), then the state of the score
+//              sheet and of the tally beforehand (score_sheet_names and
+//              tally_names below); a missing byte is 0
 //   arguments  the command line after the program's name, split at NUL bytes
 //   output, reference, input
 //              the files' bytes; with no reference section at all, the
@@ -23,6 +24,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,18 +53,39 @@ enum Section { choices, arguments, output, reference, input, score_sheet, tally,
 
 // The bytes of the choices section, in order.
 enum Choice { reference_spelling, output_spelling, input_spelling, score_sheet_state, tally_state };
-constexpr unsigned spelling_count = 4;  // as named, lower case, upper case, absent
+// As named, lower case, upper case, absent, then one letter changed at the
+// first, middle or last byte.
+constexpr unsigned spelling_count = 7;
 constexpr unsigned absent = 3;
+constexpr unsigned first_near_miss = 4;
 
-// A result file beforehand: none, its own spelling, other capitals, or two
-// entries (the exact spelling wins, otherwise the first in byte order).
+// A result file beforehand: none, its own spelling, other capitals, two
+// entries (the exact spelling wins, otherwise the first in byte order), or
+// one letter off at the first, middle or last byte (another file, so the
+// result file is created beside it), alone or before a match in byte order.
 const std::vector<std::vector<std::string>> score_sheet_names = {
-    {}, {"borderou.rez"}, {"Borderou.REZ"}, {"BORDEROU.REZ"}, {"Borderou.rez", "BORDEROU.REZ"},
+    {},
+    {"borderou.rez"},
+    {"Borderou.REZ"},
+    {"BORDEROU.REZ"},
+    {"Borderou.rez", "BORDEROU.REZ"},
     {"borderou.rez", "BORDEROU.REZ"},
+    {"aorderou.rez"},
+    {"bordeaou.rez"},
+    {"borderou.rea"},
+    {"BORDEROU.REA", "BORDEROU.REZ"},
 };
 const std::vector<std::vector<std::string>> tally_names = {
-    {}, {"PUNCTAJ.TXT"}, {"punctaj.txt"}, {"Punctaj.Txt"}, {"punctaj.txt", "Punctaj.txt"},
+    {},
+    {"PUNCTAJ.TXT"},
+    {"punctaj.txt"},
+    {"Punctaj.Txt"},
+    {"punctaj.txt", "Punctaj.txt"},
     {"PUNCTAJ.TXT", "punctaj.txt"},
+    {"AUNCTAJ.TXT"},
+    {"PUNCTBJ.TXT"},
+    {"PUNCTAJ.TXA"},
+    {"punctaj.txa", "punctaj.txt"},
 };
 
 struct Case {
@@ -93,10 +116,26 @@ std::string with_case(std::string_view name, bool upper) {
   return spelled;
 }
 
+// `name` with the byte at `at` changed to "a" ("b" for an "a"), in upper case
+// where that byte is an upper-case letter.
+std::string near_miss(std::string_view name, std::size_t at) {
+  std::string missed(name);
+  char& c = missed[at];
+  const char a = c >= 'A' && c <= 'Z' ? 'A' : 'a';
+  c = c == a ? static_cast<char>(a + 1) : a;
+  return missed;
+}
+
+std::string spelled(std::string_view name, unsigned spelling) {
+  if (spelling == 0) return std::string(name);
+  if (spelling < absent) return with_case(name, spelling == 2);
+  const std::size_t places[] = {0, name.size() / 2, name.size() - 1};
+  return near_miss(name, places[spelling - first_near_miss]);
+}
+
 void add_test_file(Directory& directory, std::string_view name, unsigned spelling, std::string_view bytes) {
   if (name.empty() || spelling == absent) return;
-  const std::string spelled = spelling == 0 ? std::string(name) : with_case(name, spelling == 2);
-  directory[spelled] = std::string(bytes);
+  directory[spelled(name, spelling)] = std::string(bytes);
 }
 
 std::vector<std::string> split_arguments(std::string_view bytes) {
@@ -187,12 +226,42 @@ void clear_screen() {
 
 std::string read_screen() { return read_file(base_directory + "/screen"); }
 
-void cleanup() {
-  if (base_directory.empty()) return;
-  empty_test_directory();
-  rmdir(test_directory.c_str());
-  unlink((base_directory + "/screen").c_str());
-  rmdir(base_directory.c_str());
+// A finding ends the fuzzer from a signal handler or a sanitizer's report,
+// where no exit handler runs. So a child of its own removes the folder once
+// the fuzzer is gone, however it ended: it waits on a pipe whose only write
+// end the fuzzer holds, and the read ends when the fuzzer's descriptors close.
+// Everything it needs is made before the fork; it then only reads and execs.
+void remove_when_gone(const std::string& folder) {
+  int ends[2];
+  require(pipe2(ends, O_CLOEXEC) == 0);
+  const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+  require(quiet >= 0);
+  std::string target = folder;
+  char remove[] = "/bin/rm";
+  char flags[] = "-rf";
+  char* const words[] = {remove, flags, target.data(), nullptr};
+  const pid_t watcher = fork();
+  require(watcher >= 0);
+  if (watcher == 0) {
+    // An interrupt from the terminal reaches the whole group; this child
+    // outlives it to clean up after the fuzzer.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    // It holds none of the caller's streams, so a pipe reading the fuzzer's
+    // output ends with the fuzzer.
+    close(ends[1]);
+    dup2(quiet, STDIN_FILENO);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    char byte = 0;
+    while (read(ends[0], &byte, 1) != 0) {
+    }
+    execv(remove, words);
+    _exit(1);
+  }
+  close(ends[0]);
+  close(quiet);
 }
 
 // ---- The run and the comparison ----------------------------------------------
@@ -235,6 +304,8 @@ bool is_report(std::string_view text, int code) {
 }
 
 bool same_screen(std::string_view got, const model::Outcome& want) {
+  // The usage's words are the program's; only that it is whole lines is known.
+  if (want.usage) return got.size() > 2 && got.substr(got.size() - 2) == "\r\n";
   if (want.report_code == 0) return got == want.screen;
   if (got.substr(0, want.screen.size()) != want.screen) return false;
   return is_report(got.substr(want.screen.size()), want.report_code);
@@ -243,14 +314,15 @@ bool same_screen(std::string_view got, const model::Outcome& want) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/checker-fuzz-XXXXXX";
-  require(mkdtemp(pattern) != nullptr);
+  const char* const temporary = std::getenv("TMPDIR");
+  std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/checker-fuzz-XXXXXX";
+  require(mkdtemp(pattern.data()) != nullptr);
   base_directory = pattern;
+  remove_when_gone(base_directory);
   test_directory = base_directory + "/test";
   require(mkdir(test_directory.c_str(), 0700) == 0);
   start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   require(start_directory >= 0);
-  atexit(cleanup);
   const int screen = open((base_directory + "/screen").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   require(screen >= 0);
   require(dup2(screen, STDOUT_FILENO) == STDOUT_FILENO);

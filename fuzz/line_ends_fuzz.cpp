@@ -26,6 +26,7 @@
 #include "process_exit.h"
 #include "reading.h"
 #include "run_ending.h"
+#include "screen.h"
 #include "text_file.h"
 
 namespace {
@@ -53,9 +54,9 @@ class RecordedEnding final : public RunEnding {
     ending = {true, points, std::string(message), 0};
     exit_process(0);
   }
-  [[noreturn]] void run_time_error(int code, SourceLocation) override {
-    ending = {false, 0, "", code};
-    exit_process(code);
+  [[noreturn]] void run_time_error(const RunTimeErrorReport& report) override {
+    ending = {false, 0, "", report.code()};
+    exit_process(report.code());
   }
 };
 

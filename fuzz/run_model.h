@@ -25,15 +25,24 @@ struct CheckerNames {
   std::string_view input;  // empty when the checker reads no input file
 };
 
-// How a run ends: a verdict, or the run-time error report for `error`.
+// How a run ends: a verdict, the run-time error report for `error`, or the
+// usage or version text that a person asked for.
 struct Ending {
   int error = 0;
   int points = 0;
   std::string message;
+  bool usage = false;
 };
 
 inline Ending verdict(int points, std::string message) { return {0, points, std::move(message)}; }
 inline Ending run_error(int code) { return {code, 0, {}}; }
+inline Ending usage_text() { return {0, 0, {}, true}; }
+
+// A command line of exactly one argument, "--help", "-h" or "--version".
+inline bool asks_for_usage(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return false;
+  return arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "--version";
+}
 
 // One run: the directory and the command line it starts with, and what it has
 // done so far. Its files share its one I/O status.
@@ -67,6 +76,7 @@ inline bool open_file(ModelRun& run, ModelFile& file, std::string_view name) {
 // then the tally and the score sheet. A missing reference ends the run with
 // error 2 before a result file is touched.
 inline std::optional<Ending> start_run(ModelRun& run, const CheckerNames& names) {
+  if (asks_for_usage(run.arguments)) return usage_text();
   const std::optional<int> number = test_number(run.arguments);
   run.test_number = number.value_or(0);
   if (!number) run.screen += "nr test\r\n";
@@ -89,6 +99,7 @@ struct Outcome {
   std::string screen;
   int report_code = 0;
   Directory directory;
+  bool usage = false;  // the screen holds the usage or version text, whatever its words
 };
 
 // The end of the run: the verdict's line on the screen and in the score sheet
@@ -96,6 +107,7 @@ struct Outcome {
 // status and no line in the result files. A verdict reached while a failure
 // is pending ends in the report for that failure.
 inline Outcome finish(ModelRun& run, Ending ending) {
+  if (ending.usage) return {0, {}, 0, run.directory, true};
   if (ending.error == 0 && run.status != 0) ending = run_error(run.status);
   if (ending.error != 0) return {ending.error & 0xFF, run.screen, ending.error, run.directory};
   const std::string number = std::to_string(run.test_number);

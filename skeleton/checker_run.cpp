@@ -2,14 +2,12 @@
 
 #include "decimal.h"
 #include "guarded.h"
-
-#include "host_error.h"
 #include "io_status.h"
-#include "name_match.h"
 #include "process_setup.h"
 #include "result_file.h"
 #include "run_end.h"
 #include "run_ending.h"
+#include "usage.h"
 
 namespace {
 
@@ -20,13 +18,6 @@ bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x2
 bool is_reference_or_input(const TestRun& run, const CheckerConfig& config) {
   if (same_file(run.output, run.reference)) return true;
   return !config.input_name.empty() && is_file_named(run.output, config.input_name);
-}
-
-// A directory that cannot be listed may hide the output under another
-// spelling: that is the harness's doing, not an absent answer.
-void check_output_name_can_be_matched(const CheckerConfig& config) {
-  const FoundName match = resolve_name(config.output_name);
-  if (match.listing_error != 0) run_error(host_failure_code(match.listing_error));
 }
 
 }  // namespace
@@ -54,25 +45,26 @@ TestNumber parse_test_number(int argc, char** argv) {
 }
 
 void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
+  show_usage_when_asked(argc, argv, {config.output_name, config.reference_name, config.input_name});
   prepare_process();
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
   if (!number.given) {
     write_str(screen(), "nr test");
     write_line_end(screen());
-    check_io();
+    check_io(RunStep::no_test_number);
   }
 
   assign(run.reference, config.reference_name);
   open_read(run.reference);
-  check_io();
+  check_io(RunStep::reference);
 
   assign(run.tally, tally_name);
   open_result_file(run.tally, "");
-  check_io();
+  check_io(RunStep::tally);
   assign(run.score_sheet, score_sheet_name);
   open_result_file(run.score_sheet, config.score_sheet_header);
-  check_io();
+  check_io(RunStep::score_sheet);
 }
 
 void open_input(TestRun& run, std::string_view name, SourceLocation where) {
@@ -85,12 +77,14 @@ void open_output(TestRun& run, const CheckerConfig& config) {
     run.score = full_mark;
     return;
   }
-  check_output_name_can_be_matched(config);
   assign(run.output, config.output_name);
-  open_read(run.output);
+  const ReadOpen opened = open_read(run.output);
   const int16_t output_code = io_result();
+  // A directory that cannot be listed may hide the output under another
+  // spelling: that is the harness's doing, not an absent answer.
+  if (opened == ReadOpen::folder_not_listed) run_error(output_code, RunStep::output_name);
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
-  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code);
+  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code, RunStep::output);
   if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
 
   run.score = full_mark;
@@ -110,30 +104,30 @@ void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   message = message.substr(0, max_message_length);
   if (RunEnding* ending = run_ending()) {
     // A read that failed unguarded is the run's end, as in the harness.
-    check_io();
+    check_io(RunStep::verdict_line);
     ending->verdict(points, message);
   }
 
   const VerdictText verdict(message, points);
-  TextFile* const lines[] = {&screen(), &run.score_sheet};
-  for (TextFile* file : lines) {
+  TextWriter* const lines[] = {&screen(), &run.score_sheet};
+  for (TextWriter* file : lines) {
     write_str(*file, "Test ");
     write_int(*file, run.test_number);
     write_char(*file, ' ');
     write_str(*file, verdict.view());
     write_line_end(*file);
-    check_io();
+    check_io(RunStep::verdict_line);
   }
 
   write_int(run.tally, points);
   write_char(run.tally, ' ');
   write_int(run.tally, run.test_number);
   write_line_end(run.tally);
-  check_io();
+  check_io(RunStep::tally_line);
 
   // Both lines or neither: a harness that grades the test again must not
   // find it counted twice.
   close_pair(run.tally, run.score_sheet);
-  check_io();
+  check_io(RunStep::result_close);
   end_run(0);
 }

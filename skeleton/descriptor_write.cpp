@@ -17,17 +17,37 @@ int elapsed_milliseconds(const timespec& start) {
   return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
 }
 
-// Waits until the descriptor can take more, at most `wait` milliseconds after
-// `start` (with 0, only looks); false when it never could.
-bool wait_until_writable(int descriptor, const timespec& start, int wait) {
+void pause_milliseconds(int milliseconds) {
+  timespec pause{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+enum class Room { some, none, unknown };
+
+// Whether the descriptor can take more, waiting at most `wait` milliseconds
+// after `start` (with 0, only looks). `unknown` when poll cannot be used: it
+// needs a descriptor's worth of the open-files limit, and under a limit of 0
+// it refuses (EINVAL) whatever the descriptor.
+Room wait_until_writable(int descriptor, const timespec& start, int wait) {
   for (;;) {
     const int left = std::max(wait - elapsed_milliseconds(start), 0);
     pollfd target{descriptor, POLLOUT, 0};
     const int ready = poll(&target, 1, left);
-    if (ready > 0) return true;
-    if (ready == 0 && left == 0) return false;
-    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0) return Room::some;
+    if (ready == 0 && left == 0) return Room::none;
+    if (ready < 0 && errno == EINVAL) return Room::unknown;
+    if (ready < 0 && errno != EINTR) return Room::none;
   }
+}
+
+// Without poll, a descriptor that said it is full is tried again after a
+// pause, until the bound has passed.
+bool pause_within_bound(const timespec& start, int wait) {
+  const int left = wait - elapsed_milliseconds(start);
+  if (left <= 0) return false;
+  pause_milliseconds(std::min(left, 10));
+  return true;
 }
 
 bool is_regular_file(int descriptor) {
@@ -43,12 +63,15 @@ int write_out(int descriptor, const unsigned char* data, std::size_t length, std
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   while (done < length) {
-    if (may_block && !wait_until_writable(descriptor, start, wait)) return EAGAIN;
+    // Where poll cannot look, the write is tried as it stands: a blocking
+    // descriptor then waits in the write itself.
+    if (may_block && wait_until_writable(descriptor, start, wait) == Room::none) return EAGAIN;
     const std::size_t chunk = may_block ? std::min<std::size_t>(length - done, PIPE_BUF) : length - done;
     const ssize_t written = ::write(descriptor, data + done, chunk);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_until_writable(descriptor, start, wait)) continue;
+      const Room room = wait_until_writable(descriptor, start, wait);
+      if (room == Room::some || (room == Room::unknown && pause_within_bound(start, wait))) continue;
       return EAGAIN;
     }
     if (written < 0) return errno;

@@ -14,6 +14,9 @@ inline constexpr int full_wait_milliseconds = full_wait_seconds * 1000;
 // `wait` milliseconds in all; with 0 it is only looked at). `done` tells how
 // many bytes went out. A descriptor that is not a regular file is written only
 // once poll says it can take more, and at most PIPE_BUF bytes at a time, which
-// a pipe with room takes whole without blocking.
+// a pipe with room takes whole without blocking. Where poll cannot be used (an
+// open-files limit of 0), the write is tried at once: a non-blocking
+// descriptor that is full is tried again within the bound, a blocking one
+// waits in the write.
 int write_out(int descriptor, const unsigned char* data, std::size_t length, std::size_t& done,
               int wait = full_wait_milliseconds);

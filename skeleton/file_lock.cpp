@@ -20,6 +20,12 @@ void pause_for(long long nanoseconds) {
   }
 }
 
+// A file system without locks (NFS without its lock service, some FUSE file
+// systems); any other failure is no lock taken.
+bool cannot_lock_here(int error_number) {
+  return error_number == ENOLCK || error_number == ENOSYS || error_number == EOPNOTSUPP || error_number == EINVAL;
+}
+
 }  // namespace
 
 // Polls instead of blocking, so that no signal or timer is needed for the
@@ -31,7 +37,7 @@ bool lock_file(int descriptor) {
   for (;;) {
     if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return true;
+    if (errno != EWOULDBLOCK) return cannot_lock_here(errno);
     if (monotonic_nanoseconds() - start >= bound) return false;
     pause_for(pause);
     pause = std::min(pause * 2, 20'000'000LL);

@@ -9,8 +9,9 @@
 inline constexpr int lock_wait_seconds = 30;
 
 // Takes the exclusive lock of an open regular file, waiting at most
-// lock_wait_seconds for another holder; false when the wait ran out. On a file
-// system that cannot lock, the run goes on without the lock (true).
+// lock_wait_seconds for another holder; false when the wait ran out or the
+// host refused the lock. On a file system that cannot lock, the run goes on
+// without the lock (true).
 bool lock_file(int descriptor);
 
 void unlock_file(int descriptor);

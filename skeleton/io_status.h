@@ -19,6 +19,10 @@ inline constexpr int16_t code_not_open = 103;
 inline constexpr int16_t code_not_open_for_input = 104;
 inline constexpr int16_t code_not_open_for_output = 105;
 inline constexpr int16_t code_invalid_number = 106;
+// A result file keeps text of this run that could not be taken back: another
+// writer appended after it, or the file refuses to be cut (append-only). The
+// result files then disagree, and the harness must look at them.
+inline constexpr int16_t code_result_files_disagree = 107;
 // A test's input file declares a matrix larger than the checker holds.
 inline constexpr int16_t code_size_out_of_range = 201;
 // The host has no memory left for what a step needs.

@@ -33,7 +33,12 @@ void copy_text(char (&out)[max_path_length + 1], std::string_view text) {
 
 FoundName resolve_name(std::string_view name) {
   FoundName found{};
-  name = name.substr(0, max_path_length);
+  // A cut name would be another file's: a name that does not fit is the
+  // host's "name too long".
+  if (name.size() > max_path_length) {
+    found.listing_error = ENAMETOOLONG;
+    return found;
+  }
   copy_text(found.path, name);
   if (name.empty() || entry_exists(found.path)) return found;
 

@@ -11,10 +11,11 @@
 inline constexpr std::size_t max_path_length = 255;
 
 struct FoundName {
-  char path[max_path_length + 1];  // NUL-terminated; a longer name is cut
+  char path[max_path_length + 1];  // NUL-terminated; empty for a name too long to hold
   // The host's error number when the exact name is missing and the directory
   // cannot be listed (for want of memory, too): no other spelling can then be
-  // ruled out, and `path` is the name as given. 0 otherwise.
+  // ruled out, and `path` is the name as given. ENAMETOOLONG for a name longer
+  // than max_path_length. 0 otherwise.
   int listing_error;
 };
 

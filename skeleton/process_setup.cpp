@@ -1,9 +1,14 @@
 #include "process_setup.h"
 
+#include "host_error.h"
+#include "run_end.h"
+#include "screen.h"
 #include "standard_descriptors.h"
-#include "text_file.h"
 
 void prepare_process() {
-  prepare_standard_descriptors();
+  const int error = prepare_standard_descriptors();
+  // The report reaches standard output when that one is open; a file opened
+  // now could take the place of a closed one and receive the screen.
+  if (error != 0) run_error(host_failure_code(error));
   open_screen();
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "source_location.h"
+#include "error_report.h"
 
 // Where a run's end goes. A checker started by the contest's harness ends on
 // the screen, in the result files and in its exit status; a judge program
@@ -12,7 +12,7 @@
 class RunEnding {
  public:
   [[noreturn]] virtual void verdict(uint8_t points, std::string_view message) = 0;
-  [[noreturn]] virtual void run_time_error(int code, SourceLocation where) = 0;
+  [[noreturn]] virtual void run_time_error(const RunTimeErrorReport& report) = 0;
 
  protected:
   ~RunEnding() = default;

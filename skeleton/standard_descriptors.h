@@ -6,4 +6,7 @@
 // so that a standard output whose reader went away is a write failure, not a
 // killed process; SIGXFSZ likewise, so that a file held at a file-size limit
 // that the harness set for the contestant's program fails its write instead.
-void prepare_standard_descriptors();
+// Returns 0, or the host's error number when a closed descriptor could not be
+// filled: the caller must then end the run before it opens any file, or that
+// file would become standard output.
+int prepare_standard_descriptors();

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <regex>
@@ -36,11 +33,20 @@ std::string make_temporary_directory() {
   return pattern;
 }
 
+// The mode is set after the open, so that it does not depend on the umask of
+// whoever runs the tests: a case's files are meant readable by every user.
 void write_files(const std::string& directory, const Files& files) {
   for (const auto& [name, bytes] : files) {
-    std::ofstream out(directory + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + name);
+    const std::string path = directory + "/" + name;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, case_file_mode);
+    bool written = descriptor >= 0 && fchmod(descriptor, case_file_mode) == 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+      const ssize_t put = write(descriptor, bytes.data() + done, bytes.size() - done);
+      written = put > 0;
+      if (written) done += static_cast<std::size_t>(put);
+    }
+    if (descriptor >= 0 && close(descriptor) != 0) written = false;
+    if (!written) throw std::runtime_error("cannot write " + path);
   }
 }
 
@@ -186,57 +192,24 @@ std::string visible(const std::string& bytes) {
   return shown;
 }
 
-namespace {
-
-// Closes every descriptor from 3 up, so that the child starts with only the
-// standard ones, as a harness's checker would.
-void close_other_descriptors() {
-  rlimit limit{};
-  long top = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                 ? static_cast<long>(limit.rlim_cur)
-                 : 65536;
-  if (top > 65536) top = 65536;
-  for (int descriptor = 3; descriptor < top; ++descriptor) close(descriptor);
-}
-
-}  // namespace
-
 RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
                                 const std::vector<std::string>& arguments, const ChildSetup& prepare) {
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  const std::string path = program_path(program);
-  std::vector<std::string> words = {path};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    const int null_input = open("/dev/null", O_RDONLY);
-    dup2(null_input, STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    close_other_descriptors();
-    setpgid(0, 0);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    if (prepare) prepare();
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = spawn({.path = program_path(program),
+                             .arguments = arguments,
+                             .directory = directory,
+                             .output = out_pipe[1],
+                             .errors = err_pipe[1],
+                             .before_exec = prepare});
   close(out_pipe[1]);
   close(err_pipe[1]);
-  setpgid(child, child);  // whichever of the two runs first
+  if (child < 0) throw std::runtime_error("fork failed");
   RunOutcome outcome;
   outcome.timed_out = drain(out_pipe[0], err_pipe[0], outcome.screen, outcome.errors, child);
-  int status = 0;
   if (outcome.timed_out) kill(-child, SIGKILL);
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.status = wait_for(child);
   outcome.files = read_files(directory);
   return outcome;
 }
@@ -374,4 +347,34 @@ std::string cat(std::initializer_list<std::string_view> pieces) {
   std::string bytes;
   for (const std::string_view piece : pieces) bytes.append(piece);
   return bytes;
+}
+
+const char* place_name(Place place) {
+  switch (place) {
+    case Place::first:
+      return "first";
+    case Place::middle:
+      return "middle";
+    case Place::last:
+      return "last";
+  }
+  return "";
+}
+
+std::string near_miss(std::string name, Place place) {
+  if (name.empty()) return name;
+  const std::size_t at = place == Place::first ? 0 : place == Place::middle ? name.size() / 2 : name.size() - 1;
+  char& c = name[at];
+  const bool upper = c >= 'A' && c <= 'Z';
+  const char a = upper ? 'A' : 'a';
+  c = c == a ? static_cast<char>(a + 1) : a;
+  return name;
+}
+
+std::string swap_case(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "spawn.h"
+
 // Runs a built checker the way a grading harness does: in a fresh temporary
 // directory holding exactly the files of the case, then reports the bytes of
 // standard output, the exit status and every file of the directory afterwards.
@@ -41,6 +43,9 @@ RunOutcome run_program_in(const std::string& directory, const std::string& progr
 
 // Directory helpers for tests that arrange more than plain files.
 std::string make_temporary_directory();
+// The mode of every file write_files makes, whatever the umask: readable by
+// all, writable by its owner. A case that means another mode sets it.
+inline constexpr unsigned case_file_mode = 0644;
 void write_files(const std::string& directory, const Files& files);
 Files read_files(const std::string& directory);
 // Every entry's name, hidden ones and links included, in byte order.
@@ -65,7 +70,6 @@ struct CaseName {
 // lower limits or drop privileges. `prepare` may end the child with _exit. The
 // child leads a process group of its own, which is killed when the run
 // outlives run_bound_seconds.
-using ChildSetup = std::function<void()>;
 RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
                                 const std::vector<std::string>& arguments, const ChildSetup& prepare);
 
@@ -147,6 +151,19 @@ EndToEndCase graded(const CheckerProgram& program, std::string name, Files files
 // The same run ending in the run-time error report for `code` once the result
 // files were created: the score sheet holds its header only, the tally nothing.
 EndToEndCase failed(const CheckerProgram& program, std::string name, Files files, int code);
+
+// Where near_miss changes a name: its first, middle or last byte.
+enum class Place { first, middle, last };
+inline constexpr Place every_place[] = {Place::first, Place::middle, Place::last};
+const char* place_name(Place place);
+
+// `name` with the byte at `place` changed to a letter ("a", or "b" for an
+// "a"; upper case where the byte is an upper-case letter): as long as `name`,
+// yet a name that matching regardless of case must not take for it.
+std::string near_miss(std::string name, Place place);
+
+// `name` with the case of every ASCII letter swapped.
+std::string swap_case(std::string name);
 
 // Joins pieces of bytes.
 std::string cat(std::initializer_list<std::string_view> pieces);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "end_to_end.h"
@@ -38,6 +39,41 @@ const std::vector<std::string> test_3 = {"vilmak.out", "3"};
 const std::string absence_line = verdict_line(3, "Fisier de iesire absent", 0);
 const Files absent_graded = {{"borderou.rez", earlier_sheet + absence_line},
                              {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}};
+
+// What a run must show and leave, for the rows below.
+struct Expected {
+  std::string screen;
+  int status;
+  Files results;  // the files the run changes or creates
+};
+
+// The run ends in the run-time error report for `code`, every file as it was.
+Expected refused(int code) { return {error_report(code), code, {}}; }
+// The same once the verdict's screen line is out.
+Expected refused_after_verdict(int code) { return {ok_line + error_report(code), code, {}}; }
+// Test 3 graded correct, its lines after the earlier ones.
+const Expected appends = {ok_line, 0, appended};
+// Test 3 graded absent, its lines after the earlier ones.
+const Expected graded_absent = {absence_line, 0, absent_graded};
+
+// A vilmak run as test 3 over `files`, the directory arranged by `arrange`.
+EndToEndCase directory_row(std::string name, Files files, const Expected& expected, Arrange arrange = {}) {
+  EndToEndCase row{std::move(name), "vilmak",        test_3,          std::move(files),
+                   expected.screen, expected.status, expected.results};
+  row.arrange = std::move(arrange);
+  return row;
+}
+
+// A vilmak run as test 3 over `files`, the checker's process prepared by `setup`.
+EndToEndCase process_row(std::string name, Files files, const Expected& expected, ChildSetup setup) {
+  EndToEndCase row = directory_row(std::move(name), std::move(files), expected);
+  row.in_child = std::move(setup);
+  return row;
+}
+
+// The correct test and the earlier result files, all of them or all but `name`.
+const Files all_files = with(vilmak.correct, earlier);
+Files earlier_without(const std::string& name) { return with(without(vilmak.correct, name), earlier); }
 
 class FaultTest : public testing::TestWithParam<EndToEndCase> {};
 
@@ -162,62 +198,28 @@ void full_screen_never_read() {
   close(ends[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(StandardDescriptors, FaultTest,
-                         testing::Values(EndToEndCase{"screen_closed",
-                                                      "vilmak",
-                                                      test_3,
-                                                      with(vilmak.correct, earlier),
-                                                      "",
-                                                      0,
-                                                      appended,
-                                                      {},
-                                                      [] { close_descriptors({1}); }},
-                                         EndToEndCase{"all_three_closed",
-                                                      "vilmak",
-                                                      test_3,
-                                                      with(vilmak.correct, earlier),
-                                                      "",
-                                                      0,
-                                                      appended,
-                                                      {},
-                                                      [] {
-                                                        close_descriptors({0, 1, 2});
-                                                      }},
-                                         EndToEndCase{"input_and_errors_closed",
-                                                      "vilmak",
-                                                      test_3,
-                                                      with(vilmak.correct, earlier),
-                                                      ok_line,
-                                                      0,
-                                                      appended,
-                                                      {},
-                                                      [] {
-                                                        close_descriptors({0, 2});
-                                                      }},
-                                         EndToEndCase{"all_three_closed_and_result_files_new",
-                                                      "vilmak",
-                                                      test_3,
-                                                      vilmak.correct,
-                                                      "",
-                                                      0,
-                                                      {{"borderou.rez", vilmak.header + ok_line},
-                                                       {"PUNCTAJ.TXT", tally_line(3, 10)}},
-                                                      {},
-                                                      [] {
-                                                        close_descriptors({0, 1, 2});
-                                                      }},
-                                         EndToEndCase{"all_three_closed_and_run_error",
-                                                      "vilmak",
-                                                      test_3,
-                                                      with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                                                      "",
-                                                      2,
-                                                      {},
-                                                      {},
-                                                      [] {
-                                                        close_descriptors({0, 1, 2});
-                                                      }}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    StandardDescriptors, FaultTest,
+    testing::Values(
+        process_row("screen_closed", all_files, Expected{"", 0, appended}, [] { close_descriptors({1}); }),
+        process_row("all_three_closed", all_files, Expected{"", 0, appended},
+                    [] {
+                      close_descriptors({0, 1, 2});
+                    }),
+        process_row("input_and_errors_closed", all_files, appends,
+                    [] {
+                      close_descriptors({0, 2});
+                    }),
+        process_row("all_three_closed_and_result_files_new", vilmak.correct,
+                    Expected{"", 0, {{"borderou.rez", vilmak.header + ok_line}, {"PUNCTAJ.TXT", tally_line(3, 10)}}},
+                    [] {
+                      close_descriptors({0, 1, 2});
+                    }),
+        process_row("all_three_closed_and_run_error", earlier_without("Vilmak.ok"), Expected{"", 2, {}},
+                    [] {
+                      close_descriptors({0, 1, 2});
+                    })),
+    CaseName());
 
 // The screen is written at the end of each write operation, so the guarded
 // check after the verdict's screen line finds 101 before any result file has
@@ -225,16 +227,9 @@ INSTANTIATE_TEST_SUITE_P(StandardDescriptors, FaultTest,
 INSTANTIATE_TEST_SUITE_P(
     ScreenReaderGone, FaultTest,
     testing::Values(
-        EndToEndCase{"verdict", "vilmak", test_3, with(vilmak.correct, earlier), "", 101, {}, {}, screen_reader_gone},
-        EndToEndCase{"verdict_with_new_result_files",
-                     "vilmak",
-                     test_3,
-                     vilmak.correct,
-                     "",
-                     101,
-                     {{"borderou.rez", vilmak.header}, {"PUNCTAJ.TXT", ""}},
-                     {},
-                     screen_reader_gone},
+        process_row("verdict", all_files, Expected{"", 101, {}}, screen_reader_gone),
+        process_row("verdict_with_new_result_files", vilmak.correct,
+                    Expected{"", 101, {{"borderou.rez", vilmak.header}, {"PUNCTAJ.TXT", ""}}}, screen_reader_gone),
         EndToEndCase{"notice_before_any_result_file_is_opened",
                      "vilmak",
                      {"vilmak.out"},
@@ -244,116 +239,54 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {},
                      screen_reader_gone},
-        EndToEndCase{"absence_verdict",
-                     "vilmak",
-                     test_3,
-                     with(without(vilmak.correct, "vilmak.out"), earlier),
-                     "",
-                     101,
-                     {},
-                     {},
-                     screen_reader_gone}),
+        process_row("absence_verdict", earlier_without("vilmak.out"), Expected{"", 101, {}}, screen_reader_gone)),
     CaseName());
 
 // Host failures while opening map to 3 (path), 5 (access, directory); write
 // failures to 101. A result file is created only when it is missing.
 INSTANTIATE_TEST_SUITE_P(
     FilesInPlace, FaultTest,
-    testing::Values(EndToEndCase{"sheet_linked_to_full_device",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 ok_line + error_report(101),
-                                 101,
-                                 {},
-                                 [](const std::string& d) { link_to(d, "borderou.rez", "/dev/full"); }},
-                    EndToEndCase{"tally_linked_to_full_device",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
-                                 ok_line + error_report(101),
-                                 101,
-                                 {},
-                                 [](const std::string& d) { link_to(d, "PUNCTAJ.TXT", "/dev/full"); }},
-                    EndToEndCase{"reference_is_a_directory",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                                 error_report(5),
-                                 5,
-                                 {},
-                                 [](const std::string& d) { make_directory(d, "Vilmak.ok"); }},
-                    EndToEndCase{"output_is_a_directory",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "vilmak.out"), earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { make_directory(d, "vilmak.out"); }},
-                    EndToEndCase{"sheet_is_a_directory",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 error_report(5),
-                                 5,
-                                 {},
-                                 [](const std::string& d) { make_directory(d, "borderou.rez"); }},
-                    EndToEndCase{"tally_is_a_directory_with_other_capitals",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
-                                 error_report(5),
-                                 5,
-                                 {},
-                                 [](const std::string& d) { make_directory(d, "punctaj.txt"); }},
-                    EndToEndCase{"sheet_link_loop",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 error_report(3),
-                                 3,
-                                 {},
-                                 [](const std::string& d) { link_to(d, "borderou.rez", "borderou.rez"); }},
-                    EndToEndCase{"reference_path_through_a_file",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                                 error_report(3),
-                                 3,
-                                 {},
-                                 [](const std::string& d) { link_to(d, "Vilmak.ok", "vilmak.out/Vilmak.ok"); }},
-                    // A link to a file not there yet: the file is made at the
-                    // link's end, header first, as a harness sharing one sheet expects.
-                    EndToEndCase{"sheet_link_to_nothing",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 ok_line,
-                                 0,
-                                 {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)},
-                                  {"gone.rez", vilmak.header + ok_line}},
-                                 [](const std::string& d) { link_to(d, "borderou.rez", "gone.rez"); }},
-                    EndToEndCase{"tally_link_through_a_link_to_nothing",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
-                                 ok_line,
-                                 0,
-                                 {{"borderou.rez", earlier_sheet + ok_line}, {"gone.txt", tally_line(3, 10)}},
-                                 [](const std::string& d) {
-                                   link_to(d, "PUNCTAJ.TXT", "next.lnk");
-                                   link_to(d, "next.lnk", "gone.txt");
-                                 }},
-                    EndToEndCase{
-                        "sheet_linked_to_a_file",
-                        "vilmak",
-                        test_3,
-                        with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}, {"real.rez", earlier_sheet}}),
-                        ok_line,
-                        0,
-                        {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}, {"real.rez", earlier_sheet + ok_line}},
-                        [](const std::string& d) { link_to(d, "borderou.rez", "real.rez"); }}),
+    testing::Values(
+        directory_row("sheet_linked_to_full_device", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                      refused_after_verdict(101),
+                      [](const std::string& d) { link_to(d, "borderou.rez", "/dev/full"); }),
+        directory_row("tally_linked_to_full_device", with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                      refused_after_verdict(101), [](const std::string& d) { link_to(d, "PUNCTAJ.TXT", "/dev/full"); }),
+        directory_row("reference_is_a_directory", earlier_without("Vilmak.ok"), refused(5),
+                      [](const std::string& d) { make_directory(d, "Vilmak.ok"); }),
+        directory_row("output_is_a_directory", earlier_without("vilmak.out"), graded_absent,
+                      [](const std::string& d) { make_directory(d, "vilmak.out"); }),
+        directory_row("sheet_is_a_directory", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}), refused(5),
+                      [](const std::string& d) { make_directory(d, "borderou.rez"); }),
+        directory_row("tally_is_a_directory_with_other_capitals",
+                      with(vilmak.correct, {{"borderou.rez", earlier_sheet}}), refused(5),
+                      [](const std::string& d) { make_directory(d, "punctaj.txt"); }),
+        directory_row("sheet_link_loop", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}), refused(3),
+                      [](const std::string& d) { link_to(d, "borderou.rez", "borderou.rez"); }),
+        directory_row("reference_path_through_a_file", earlier_without("Vilmak.ok"), refused(3),
+                      [](const std::string& d) { link_to(d, "Vilmak.ok", "vilmak.out/Vilmak.ok"); }),
+        // A link to a file not there yet: the file is made at the
+        // link's end, header first, as a harness sharing one sheet expects.
+        directory_row("sheet_link_to_nothing", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                      Expected{
+                          ok_line,
+                          0,
+                          {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}, {"gone.rez", vilmak.header + ok_line}}},
+                      [](const std::string& d) { link_to(d, "borderou.rez", "gone.rez"); }),
+        directory_row("tally_link_through_a_link_to_nothing", with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                      Expected{
+                          ok_line, 0, {{"borderou.rez", earlier_sheet + ok_line}, {"gone.txt", tally_line(3, 10)}}},
+                      [](const std::string& d) {
+                        link_to(d, "PUNCTAJ.TXT", "next.lnk");
+                        link_to(d, "next.lnk", "gone.txt");
+                      }),
+        directory_row("sheet_linked_to_a_file",
+                      with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}, {"real.rez", earlier_sheet}}),
+                      Expected{
+                          ok_line,
+                          0,
+                          {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}, {"real.rez", earlier_sheet + ok_line}}},
+                      [](const std::string& d) { link_to(d, "borderou.rez", "real.rez"); })),
     CaseName());
 
 // Only regular files are read: a FIFO without a writer, or a device that never
@@ -367,46 +300,16 @@ const CheckerProgram& zarpa = checker_program("zarpa");
 
 INSTANTIATE_TEST_SUITE_P(
     NotRegularFiles, FaultTest,
-    testing::Values(EndToEndCase{"output_fifo_without_writer",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "vilmak.out"), earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { make_fifo(d, "vilmak.out"); }},
-                    EndToEndCase{"output_linked_to_dev_zero",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "vilmak.out"), earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { link_to(d, "vilmak.out", "/dev/zero"); }},
-                    EndToEndCase{"output_linked_to_dev_stdin",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "vilmak.out"), earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { link_to(d, "vilmak.out", "/dev/stdin"); }},
-                    EndToEndCase{"reference_fifo_without_writer",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                                 error_report(5),
-                                 5,
-                                 {},
-                                 [](const std::string& d) { make_fifo(d, "Vilmak.ok"); }},
-                    EndToEndCase{"reference_linked_to_dev_zero",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "Vilmak.ok"), earlier),
-                                 error_report(5),
-                                 5,
-                                 {},
-                                 [](const std::string& d) { link_to(d, "Vilmak.ok", "/dev/zero"); }},
+    testing::Values(directory_row("output_fifo_without_writer", earlier_without("vilmak.out"), graded_absent,
+                                  [](const std::string& d) { make_fifo(d, "vilmak.out"); }),
+                    directory_row("output_linked_to_dev_zero", earlier_without("vilmak.out"), graded_absent,
+                                  [](const std::string& d) { link_to(d, "vilmak.out", "/dev/zero"); }),
+                    directory_row("output_linked_to_dev_stdin", earlier_without("vilmak.out"), graded_absent,
+                                  [](const std::string& d) { link_to(d, "vilmak.out", "/dev/stdin"); }),
+                    directory_row("reference_fifo_without_writer", earlier_without("Vilmak.ok"), refused(5),
+                                  [](const std::string& d) { make_fifo(d, "Vilmak.ok"); }),
+                    directory_row("reference_linked_to_dev_zero", earlier_without("Vilmak.ok"), refused(5),
+                                  [](const std::string& d) { link_to(d, "Vilmak.ok", "/dev/zero"); }),
                     EndToEndCase{"tavik_input_fifo_without_writer",
                                  "tavik",
                                  {"tavik.out", "3"},
@@ -423,33 +326,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  5,
                                  {},
                                  [](const std::string& d) { link_to(d, "Zarpa.in", "/dev/zero"); }},
-                    EndToEndCase{"sheet_fifo",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 error_report(5),
-                                 5,
-                                 {},
-                                 [](const std::string& d) { make_fifo(d, "borderou.rez"); }},
-                    EndToEndCase{"tally_fifo_with_other_capitals",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
-                                 error_report(5),
-                                 5,
-                                 {},
-                                 [](const std::string& d) { make_fifo(d, "Punctaj.txt"); }},
-                    EndToEndCase{"both_result_files_on_dev_null",
-                                 "vilmak",
-                                 test_3,
-                                 vilmak.correct,
-                                 ok_line,
-                                 0,
-                                 {},
-                                 [](const std::string& d) {
-                                   link_to(d, "borderou.rez", "/dev/null");
-                                   link_to(d, "PUNCTAJ.TXT", "/dev/null");
-                                 }}),
+                    directory_row("sheet_fifo", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}), refused(5),
+                                  [](const std::string& d) { make_fifo(d, "borderou.rez"); }),
+                    directory_row("tally_fifo_with_other_capitals",
+                                  with(vilmak.correct, {{"borderou.rez", earlier_sheet}}), refused(5),
+                                  [](const std::string& d) { make_fifo(d, "Punctaj.txt"); }),
+                    directory_row("both_result_files_on_dev_null", vilmak.correct, Expected{ok_line, 0, {}},
+                                  [](const std::string& d) {
+                                    link_to(d, "borderou.rez", "/dev/null");
+                                    link_to(d, "PUNCTAJ.TXT", "/dev/null");
+                                  })),
     CaseName());
 
 // Second names. An output that is the reference or the input file itself is
@@ -460,72 +346,40 @@ const std::string both_lines = earlier_tally + tally_line(3, 10) + ok_line;
 
 INSTANTIATE_TEST_SUITE_P(
     SecondNames, FaultTest,
-    testing::Values(EndToEndCase{"output_hard_link_of_reference",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { hard_link(d, "vilmak.out", "Vilmak.ok"); }},
-                    EndToEndCase{"output_linked_to_reference_with_other_capitals",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "vilmak.out"), earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { link_to(d, "Vilmak.out", "Vilmak.ok"); }},
-                    EndToEndCase{"output_linked_to_the_reference_descriptor",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "vilmak.out"), earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { link_to(d, "vilmak.out", "/proc/self/fd/3"); }},
-                    EndToEndCase{"tavik_output_hard_link_of_input",
-                                 "tavik",
-                                 {"tavik.out", "3"},
-                                 with(tavik.correct, with(earlier, {{"tavik.out", "5 3 4\r\n"}})),
-                                 verdict_line(3, "Fisier de iesire absent:", 0),
-                                 0,
-                                 {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent:", 0)},
-                                  {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
-                                 [](const std::string& d) { hard_link(d, "tavik.out", "Tavik.in"); }},
-                    EndToEndCase{"zarpa_output_linked_to_input",
-                                 "zarpa",
-                                 {"zarpa.out", "3"},
-                                 with(without(zarpa.correct, "zarpa.out"), earlier),
-                                 absence_line,
-                                 0,
-                                 absent_graded,
-                                 [](const std::string& d) { link_to(d, "zarpa.out", "ZARPA.IN"); }},
-                    EndToEndCase{"output_linked_to_another_file",
-                                 "vilmak",
-                                 test_3,
-                                 with(without(vilmak.correct, "vilmak.out"), with(earlier, {{"answer.txt", "17\r\n"}})),
-                                 ok_line,
-                                 0,
-                                 appended,
-                                 [](const std::string& d) { link_to(d, "vilmak.out", "answer.txt"); }},
-                    EndToEndCase{"sheet_hard_link_of_tally",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct,
-                                      {{"PUNCTAJ.TXT", earlier_tally}, {"borderou.rez", earlier_tally}}),
-                                 ok_line,
-                                 0,
-                                 {{"PUNCTAJ.TXT", both_lines}, {"borderou.rez", both_lines}},
-                                 [](const std::string& d) { hard_link(d, "borderou.rez", "PUNCTAJ.TXT"); }},
-                    EndToEndCase{"sheet_linked_to_tally",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 ok_line,
-                                 0,
-                                 {{"PUNCTAJ.TXT", both_lines}},
-                                 [](const std::string& d) { link_to(d, "borderou.rez", "PUNCTAJ.TXT"); }}),
+    testing::Values(
+        directory_row("output_hard_link_of_reference", all_files, graded_absent,
+                      [](const std::string& d) { hard_link(d, "vilmak.out", "Vilmak.ok"); }),
+        directory_row("output_linked_to_reference_with_other_capitals", earlier_without("vilmak.out"), graded_absent,
+                      [](const std::string& d) { link_to(d, "Vilmak.out", "Vilmak.ok"); }),
+        directory_row("output_linked_to_the_reference_descriptor", earlier_without("vilmak.out"), graded_absent,
+                      [](const std::string& d) { link_to(d, "vilmak.out", "/proc/self/fd/3"); }),
+        EndToEndCase{"tavik_output_hard_link_of_input",
+                     "tavik",
+                     {"tavik.out", "3"},
+                     with(tavik.correct, with(earlier, {{"tavik.out", "5 3 4\r\n"}})),
+                     verdict_line(3, "Fisier de iesire absent:", 0),
+                     0,
+                     {{"borderou.rez", earlier_sheet + verdict_line(3, "Fisier de iesire absent:", 0)},
+                      {"PUNCTAJ.TXT", earlier_tally + tally_line(3, 0)}},
+                     [](const std::string& d) { hard_link(d, "tavik.out", "Tavik.in"); }},
+        EndToEndCase{"zarpa_output_linked_to_input",
+                     "zarpa",
+                     {"zarpa.out", "3"},
+                     with(without(zarpa.correct, "zarpa.out"), earlier),
+                     absence_line,
+                     0,
+                     absent_graded,
+                     [](const std::string& d) { link_to(d, "zarpa.out", "ZARPA.IN"); }},
+        directory_row("output_linked_to_another_file",
+                      with(without(vilmak.correct, "vilmak.out"), with(earlier, {{"answer.txt", "17\r\n"}})), appends,
+                      [](const std::string& d) { link_to(d, "vilmak.out", "answer.txt"); }),
+        directory_row("sheet_hard_link_of_tally",
+                      with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}, {"borderou.rez", earlier_tally}}),
+                      Expected{ok_line, 0, {{"PUNCTAJ.TXT", both_lines}, {"borderou.rez", both_lines}}},
+                      [](const std::string& d) { hard_link(d, "borderou.rez", "PUNCTAJ.TXT"); }),
+        directory_row("sheet_linked_to_tally", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                      Expected{ok_line, 0, {{"PUNCTAJ.TXT", both_lines}}},
+                      [](const std::string& d) { link_to(d, "borderou.rez", "PUNCTAJ.TXT"); })),
     CaseName());
 
 // Each screen line reaches standard output whole, in one write at the check
@@ -563,24 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  {},
                                  bracket_each_write},
-                    EndToEndCase{"full_non_blocking_pipe",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, earlier),
-                                 ok_line,
-                                 0,
-                                 appended,
-                                 {},
-                                 full_non_blocking_screen},
-                    EndToEndCase{"full_pipe_never_read",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, earlier),
-                                 "",
-                                 101,
-                                 {},
-                                 {},
-                                 full_screen_never_read}),
+                    process_row("full_non_blocking_pipe", all_files, appends, full_non_blocking_screen),
+                    process_row("full_pipe_never_read", all_files, Expected{"", 101, {}}, full_screen_never_read)),
     CaseName());
 
 // A write that the file-size limit cuts short: the run ends with 101 and the
@@ -588,45 +426,20 @@ INSTANTIATE_TEST_SUITE_P(
 // taken back when the sheet's line cannot follow: both lines or neither.
 INSTANTIATE_TEST_SUITE_P(
     FileSizeLimit, FaultTest,
-    testing::Values(EndToEndCase{"tally_line_cut_short",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet},
-                                                       {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
-                                 ok_line + error_report(101),
-                                 101,
-                                 {},
-                                 {},
-                                 [] { limit_file_size(205); }},
-                    EndToEndCase{"tally_at_the_limit",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet},
-                                                       {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
-                                 ok_line + error_report(101),
-                                 101,
-                                 {},
-                                 {},
-                                 [] { limit_file_size(202); }},
-                    EndToEndCase{"sheet_line_cut_short",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"},
-                                                       {"PUNCTAJ.TXT", earlier_tally}}),
-                                 ok_line + error_report(101),
-                                 101,
-                                 {},
-                                 {},
-                                 [] { limit_file_size(310); }},
-                    EndToEndCase{"new_sheet_header_cut_short",
-                                 "vilmak",
-                                 test_3,
-                                 vilmak.correct,
-                                 error_report(101),
-                                 101,
-                                 {{"PUNCTAJ.TXT", ""}},
-                                 {},
-                                 [] { limit_file_size(5); }}),
+    testing::Values(process_row("tally_line_cut_short",
+                                with(vilmak.correct, {{"borderou.rez", earlier_sheet},
+                                                      {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
+                                refused_after_verdict(101), [] { limit_file_size(205); }),
+                    process_row("tally_at_the_limit",
+                                with(vilmak.correct, {{"borderou.rez", earlier_sheet},
+                                                      {"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
+                                refused_after_verdict(101), [] { limit_file_size(202); }),
+                    process_row("sheet_line_cut_short",
+                                with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"},
+                                                      {"PUNCTAJ.TXT", earlier_tally}}),
+                                refused_after_verdict(101), [] { limit_file_size(310); }),
+                    process_row("new_sheet_header_cut_short", vilmak.correct,
+                                Expected{error_report(101), 101, {{"PUNCTAJ.TXT", ""}}}, [] { limit_file_size(5); })),
     CaseName());
 
 // A result file on a terminal, a character device that keeps what it is sent
@@ -682,48 +495,27 @@ void result_on_a_terminal(const char* name) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminalResultTest,
-    testing::Values(EndToEndCase{"sheet_on_a_terminal",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                                 ok_line + "{" + ok_line + "}",
-                                 0,
-                                 {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}},
-                                 {},
-                                 [] { result_on_a_terminal("borderou.rez"); }},
-                    EndToEndCase{"sheet_on_a_terminal_tally_cut_short",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
-                                 ok_line + error_report(101) + "{}",
-                                 101,
-                                 {},
-                                 {},
-                                 [] {
-                                   limit_file_size(205);
-                                   result_on_a_terminal("borderou.rez");
-                                 }},
-                    EndToEndCase{"tally_on_a_terminal",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
-                                 ok_line + "{" + tally_line(3, 10) + "}",
-                                 0,
-                                 {{"borderou.rez", earlier_sheet + ok_line}},
-                                 {},
-                                 [] { result_on_a_terminal("PUNCTAJ.TXT"); }},
-                    EndToEndCase{"tally_on_a_terminal_sheet_cut_short",
-                                 "vilmak",
-                                 test_3,
-                                 with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"}}),
-                                 ok_line + error_report(101) + "{}",
-                                 101,
-                                 {},
-                                 {},
-                                 [] {
-                                   limit_file_size(310);
-                                   result_on_a_terminal("PUNCTAJ.TXT");
-                                 }}),
+    testing::Values(
+        process_row("sheet_on_a_terminal", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                    Expected{ok_line + "{" + ok_line + "}", 0, {{"PUNCTAJ.TXT", earlier_tally + tally_line(3, 10)}}},
+                    [] { result_on_a_terminal("borderou.rez"); }),
+        process_row("sheet_on_a_terminal_tally_cut_short",
+                    with(vilmak.correct, {{"PUNCTAJ.TXT", std::string(200, '0') + "\r\n"}}),
+                    Expected{ok_line + error_report(101) + "{}", 101, {}},
+                    [] {
+                      limit_file_size(205);
+                      result_on_a_terminal("borderou.rez");
+                    }),
+        process_row("tally_on_a_terminal", with(vilmak.correct, {{"borderou.rez", earlier_sheet}}),
+                    Expected{ok_line + "{" + tally_line(3, 10) + "}", 0, {{"borderou.rez", earlier_sheet + ok_line}}},
+                    [] { result_on_a_terminal("PUNCTAJ.TXT"); }),
+        process_row("tally_on_a_terminal_sheet_cut_short",
+                    with(vilmak.correct, {{"borderou.rez", std::string(300, 's') + "\r\n"}}),
+                    Expected{ok_line + error_report(101) + "{}", 101, {}},
+                    [] {
+                      limit_file_size(310);
+                      result_on_a_terminal("PUNCTAJ.TXT");
+                    })),
     CaseName());
 
 // The first limits on open descriptors at which the run still starts: each
@@ -766,11 +558,11 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
 
     // The same limit against existing result files.
     const std::string existing = make_temporary_directory();
-    write_files(existing, with(vilmak.correct, earlier));
+    write_files(existing, all_files);
     const RunOutcome second = run_program_prepared(existing, "vilmak", {"vilmak.out", "3"}, lower);
     remove_directory(existing);
     if (stage != graded_fully) {
-      EXPECT_EQ(second.files, with(vilmak.correct, earlier)) << "limit " << descriptors;
+      EXPECT_EQ(second.files, all_files) << "limit " << descriptors;
     } else {
       EXPECT_EQ(second.files, with(vilmak.correct, appended)) << "limit " << descriptors;
     }
@@ -785,7 +577,8 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
 // file. A dynamically linked program cannot get that far: the loader needs a
 // descriptor before main.
 TEST(TooManyOpenFiles, ThreeDescriptorsGiveErrorFourInEveryProgram) {
-  if (!CHECKER_PROGRAMS_STATIC) GTEST_SKIP() << "the programs are linked dynamically (CHECKERS_STATIC is off or not possible)";
+  if (!CHECKER_PROGRAMS_STATIC)
+    GTEST_SKIP() << "the programs are linked dynamically (CHECKERS_STATIC is off or not possible)";
   const auto three_descriptors = [] {
     const rlimit limit{3, 3};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
@@ -819,106 +612,38 @@ TEST_P(PermissionTest, KeepsEarlierLines) {
   expect_run_as_bound_user(GetParam());
 }
 
-const Files all_files = with(vilmak.correct, earlier);
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, PermissionTest,
     testing::Values(
         // Appending opens for reading and writing, so either bit missing refuses it.
-        EndToEndCase{"sheet_writable_not_readable",
-                     "vilmak",
-                     test_3,
-                     all_files,
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"borderou.rez", 0222}, {"PUNCTAJ.TXT", 0666}}, 0777)},
-        EndToEndCase{"sheet_readable_not_writable",
-                     "vilmak",
-                     test_3,
-                     all_files,
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"borderou.rez", 0444}, {"PUNCTAJ.TXT", 0666}}, 0777)},
-        EndToEndCase{"tally_writable_not_readable",
-                     "vilmak",
-                     test_3,
-                     all_files,
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0222}}, 0777)},
-        EndToEndCase{"tally_readable_not_writable",
-                     "vilmak",
-                     test_3,
-                     all_files,
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0444}}, 0777)},
-        EndToEndCase{"reference_unreadable",
-                     "vilmak",
-                     test_3,
-                     all_files,
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"Vilmak.ok", 0200}}, 0777)},
-        EndToEndCase{"output_unreadable",
-                     "vilmak",
-                     test_3,
-                     all_files,
-                     absence_line,
-                     0,
-                     absent_graded,
-                     modes({{"vilmak.out", 0200}, {"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0777)},
-        EndToEndCase{"no_result_files_in_a_closed_directory",
-                     "vilmak",
-                     test_3,
-                     vilmak.correct,
-                     error_report(5),
-                     5,
-                     {},
-                     modes({}, 0555)},
-        EndToEndCase{"no_sheet_in_a_closed_directory",
-                     "vilmak",
-                     test_3,
-                     with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"PUNCTAJ.TXT", 0666}}, 0555)},
+        directory_row("sheet_writable_not_readable", all_files, refused(5),
+                      modes({{"borderou.rez", 0222}, {"PUNCTAJ.TXT", 0666}}, 0777)),
+        directory_row("sheet_readable_not_writable", all_files, refused(5),
+                      modes({{"borderou.rez", 0444}, {"PUNCTAJ.TXT", 0666}}, 0777)),
+        directory_row("tally_writable_not_readable", all_files, refused(5),
+                      modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0222}}, 0777)),
+        directory_row("tally_readable_not_writable", all_files, refused(5),
+                      modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0444}}, 0777)),
+        directory_row("reference_unreadable", all_files, refused(5), modes({{"Vilmak.ok", 0200}}, 0777)),
+        directory_row("output_unreadable", all_files, graded_absent,
+                      modes({{"vilmak.out", 0200}, {"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0777)),
+        directory_row("no_result_files_in_a_closed_directory", vilmak.correct, refused(5), modes({}, 0555)),
+        directory_row("no_sheet_in_a_closed_directory", with(vilmak.correct, {{"PUNCTAJ.TXT", earlier_tally}}),
+                      refused(5), modes({{"PUNCTAJ.TXT", 0666}}, 0555)),
         // Existing result files need no room in the directory.
-        EndToEndCase{"existing_result_files_in_a_closed_directory", "vilmak", test_3, all_files, ok_line, 0, appended,
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0555)},
+        directory_row("existing_result_files_in_a_closed_directory", all_files, appends,
+                      modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0555)),
         // A directory that can be entered but not listed: exact names are
         // found; a missing one may be there under other capitals, so the run
         // ends instead of grading it absent or starting a second file.
-        EndToEndCase{"exact_names_in_an_unlistable_directory",
-                     "vilmak",
-                     test_3,
-                     all_files,
-                     ok_line,
-                     0,
-                     appended,
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0333)},
-        EndToEndCase{"output_with_other_capitals_in_an_unlistable_directory",
-                     "vilmak",
-                     test_3,
-                     with(without(all_files, "vilmak.out"), {{"VILMAK.OUT", "17\r\n"}}),
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0333)},
-        EndToEndCase{"result_files_with_other_capitals_in_an_unlistable_directory",
-                     "vilmak",
-                     test_3,
-                     with(vilmak.correct, {{"Borderou.REZ", earlier_sheet}, {"punctaj.txt", earlier_tally}}),
-                     error_report(5),
-                     5,
-                     {},
-                     modes({{"Borderou.REZ", 0666}, {"punctaj.txt", 0666}}, 0333)}),
+        directory_row("exact_names_in_an_unlistable_directory", all_files, appends,
+                      modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0333)),
+        directory_row("output_with_other_capitals_in_an_unlistable_directory",
+                      with(without(all_files, "vilmak.out"), {{"VILMAK.OUT", "17\r\n"}}), refused(5),
+                      modes({{"borderou.rez", 0666}, {"PUNCTAJ.TXT", 0666}}, 0333)),
+        directory_row("result_files_with_other_capitals_in_an_unlistable_directory",
+                      with(vilmak.correct, {{"Borderou.REZ", earlier_sheet}, {"punctaj.txt", earlier_tally}}),
+                      refused(5), modes({{"Borderou.REZ", 0666}, {"punctaj.txt", 0666}}, 0333))),
     CaseName());
 
 }  // namespace

@@ -7,7 +7,6 @@
 namespace {
 
 const CheckerProgram& olmo = checker_program("olmo");
-const std::string header = olmo.header;
 
 Files answer(const std::string& reference, const std::string& output) {
   return {{"olmo.ok", reference}, {"olmo.out", output}};
@@ -115,20 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
         graded(olmo, "blank_lines_alike_then_too_short", answer(blank_lines + "ab\r\n", blank_lines), too_short, 0),
         graded(olmo, "long_lines_alike_then_a_penalty", answer(long_lines + "xo\r\n", long_lines + "Xo\r\n"), penalty, 9),
         graded(olmo, "long_lines_differing_after_byte_255", answer(long_lines + a255 + "b\r\n" + alike, long_lines + a255 + "c\r\n" + alike), "OK!", 10)),
-    CaseName());
-
-INSTANTIATE_TEST_SUITE_P(
-    MissingFiles, OlmoTest,
-    testing::Values(
-        EndToEndCase{
-            "output_missing",
-            "olmo",
-            {"olmo.out", "3"},
-            {{"olmo.ok", example}},
-            "Test 3 Fisier de iesire absent 0 puncte\r\n",
-            0,
-            {{"borderou.rez", header + "Test 3 Fisier de iesire absent 0 puncte\r\n"}, {"PUNCTAJ.TXT", "0 3\r\n"}}},
-        EndToEndCase{"reference_missing", "olmo", {"olmo.out", "3"}, {{"olmo.out", example}}, error_report(2), 2, {}}),
     CaseName());
 
 }  // namespace

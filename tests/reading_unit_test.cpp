@@ -12,6 +12,7 @@
 #include "end_to_end.h"
 #include "io_status.h"
 #include "reading.h"
+#include "scratch_directory.h"
 #include "text_file.h"
 
 namespace {
@@ -179,25 +180,33 @@ const Case cases[] = {
 // refill, a CR LF split over two fills must all give the same answers.
 const std::size_t capacities[] = {1, 2, 3, 7, default_buffer_capacity};
 
+// Each test reads a file of its own scratch directory by a relative name; the
+// status is process-wide, so every test starts and ends with it cleared.
+class InScratchDirectory {
+ public:
+  InScratchDirectory() { io_result(); }
+  ~InScratchDirectory() { io_result(); }
+
+  // Opens `case.in`, holding `bytes`, in `file` (whose capacity the test chose).
+  void open(TextFile& file, const std::string& bytes) const {
+    directory_.put({{"case.in", bytes}});
+    assign(file, "case.in");
+    open_read(file);
+  }
+
+ private:
+  ScratchDirectory directory_;
+};
+
 class ReadingTest : public testing::TestWithParam<std::tuple<Case, std::size_t>> {
  protected:
-  void SetUp() override {
-    directory_ = make_temporary_directory();
-    io_result();
-  }
-  void TearDown() override {
-    io_result();
-    remove_directory(directory_);
-  }
-  std::string directory_;
+  InScratchDirectory scratch;
 };
 
 TEST_P(ReadingTest, GivesTheSameAnswersAtEveryCapacity) {
   const auto& [c, capacity] = GetParam();
-  write_files(directory_, {{"case.in", c.bytes}});
   TextFile file(capacity);
-  assign(file, directory_ + "/case.in");
-  open_read(file);
+  scratch.open(file, c.bytes);
   ASSERT_EQ(io_result(), 0);
 
   std::vector<std::string> expected;
@@ -232,7 +241,10 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
-class LongBlankRunTest : public testing::TestWithParam<StopCase> {};
+class LongBlankRunTest : public testing::TestWithParam<StopCase> {
+ protected:
+  InScratchDirectory scratch;
+};
 
 // Every blank byte but CR (for seek_eoln) and the end mark, in turn.
 std::string blank_run(std::size_t length, bool keep_cr) {
@@ -248,15 +260,11 @@ std::string blank_run(std::size_t length, bool keep_cr) {
 
 TEST_P(LongBlankRunTest, StopsAtTheStopByte) {
   const StopCase& c = GetParam();
-  const std::string directory = make_temporary_directory();
-  io_result();
   for (const std::size_t capacity : {std::size_t{300}, default_buffer_capacity}) {
     for (const std::size_t offset : {0, 1, 255, 256, 257, 511, 512, 700, 1023, 1100}) {
       const std::string bytes = blank_run(offset, c.keep_cr) + c.stop + "9" + blank_run(600, c.keep_cr);
-      write_files(directory, {{"case.in", bytes}});
       TextFile file(capacity);
-      assign(file, directory + "/case.in");
-      open_read(file);
+      scratch.open(file, bytes);
       ASSERT_EQ(io_result(), 0);
       const bool at_end = c.keep_cr ? seek_eoln(file) : seek_eof(file);
       EXPECT_EQ(at_end, c.at_end) << "offset " << offset << ", capacity " << capacity;
@@ -264,7 +272,6 @@ TEST_P(LongBlankRunTest, StopsAtTheStopByte) {
       EXPECT_EQ(io_result(), 0);
     }
   }
-  remove_directory(directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, LongBlankRunTest,
@@ -279,12 +286,11 @@ INSTANTIATE_TEST_SUITE_P(Stops, LongBlankRunTest,
 // --- A file not open for reading ----------------------------------------------
 
 TEST(NotOpenForReading, EveryReadSets104AndGivesItsEmptyResult) {
-  const std::string directory = make_temporary_directory();
-  io_result();
+  const InScratchDirectory scratch;
   TextFile closed;
-  assign(closed, directory + "/never.opened");
+  assign(closed, "never.opened");
   TextFile writing;
-  assign(writing, directory + "/out.txt");
+  assign(writing, "out.txt");
   create(writing);
   ASSERT_EQ(io_result(), 0);
   for (TextFile* file : {&closed, &writing}) {
@@ -301,8 +307,6 @@ TEST(NotOpenForReading, EveryReadSets104AndGivesItsEmptyResult) {
     EXPECT_EQ(io_result(), code_not_open_for_input);
   }
   close(writing);
-  io_result();
-  remove_directory(directory);
 }
 
 // A refill that the host refuses leaves its code and the empty result. Reading

@@ -21,7 +21,19 @@ class StartUpTest : public testing::TestWithParam<EndToEndCase> {};
 
 TEST_P(StartUpTest, RunsAsAHarnessSeesIt) { expect_run(GetParam()); }
 
-// The cases every program must pass alike.
+// The input file of a program that reads one: the file of its correct test
+// that is neither the reference nor the output. Empty for the others.
+std::string input_name(const CheckerProgram& p) {
+  for (const auto& [name, bytes] : p.correct) {
+    if (name != p.reference && name != p.output) return name;
+  }
+  return "";
+}
+
+// The cases every program must pass alike, the missing files of each
+// included: a missing output is graded absent; a missing reference ends the
+// run before the result files are touched; a missing input file ends it once
+// they are open.
 std::vector<EndToEndCase> cases_of_every_program() {
   std::vector<EndToEndCase> cases;
   for (const CheckerProgram& p : checker_programs()) {
@@ -70,11 +82,23 @@ std::vector<EndToEndCase> cases_of_every_program() {
          p.wrong_diagnostics + wrong,
          0,
          {{"borderou.rez", earlier + wrong}, {"PUNCTAJ.TXT", tally_line(0, 10) + tally_line(5, 0)}}});
+
+    const std::string input = input_name(p);
+    if (!input.empty()) cases.push_back(failed(p, p.name + "_input_missing", without(p.correct, input), 2));
   }
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, StartUpTest, testing::ValuesIn(cases_of_every_program()), CaseName());
+
+// tavik reads its input file in the start-up, before it looks for the output;
+// zarpa reads its own only once the output is known to be there.
+INSTANTIATE_TEST_SUITE_P(
+    InputAndOutputMissing, StartUpTest,
+    testing::Values(failed(checker_program("tavik"), "tavik", {{"Tavik.ok", "12 2\r\n"}}, 2),
+                    graded(checker_program("zarpa"), "zarpa", {{"Zarpa.ok", "1 2 3\r\n4 5 6\r\n"}},
+                           "Fisier de iesire absent", 0)),
+    CaseName());
 
 // The tables cover exactly the programs the build makes, so that a program
 // added to checkers/programs.txt cannot go untested.
@@ -200,6 +224,39 @@ INSTANTIATE_TEST_SUITE_P(
                       {"PUNCTAJ.TXT", tally_line(3, 0)}}}),
     CaseName());
 
+// A file whose name differs from the one looked up in one letter, at its
+// first, middle or last byte, is another file: it is neither read nor written,
+// and stays as it was. The test is graded as though it were not there.
+
+// `files` with the file `name` under the near miss of its name.
+Files renamed(const Files& files, const std::string& name, Place place) {
+  return with(without(files, name), {{near_miss(name, place), files.at(name)}});
+}
+
+std::vector<EndToEndCase> near_miss_cases() {
+  std::vector<EndToEndCase> cases;
+  for (const CheckerProgram& p : checker_programs()) {
+    const std::string input = input_name(p);
+    for (const Place place : every_place) {
+      const std::string where = std::string("_") + place_name(place) + "_letter";
+      cases.push_back(graded(p, p.name + "_output" + where, renamed(p.correct, p.output, place), p.absence, 0));
+      EndToEndCase reference = failed(p, p.name + "_reference" + where, renamed(p.correct, p.reference, place), 2);
+      reference.results = {};  // the reference is opened before the result files
+      cases.push_back(reference);
+      if (!input.empty()) cases.push_back(failed(p, p.name + "_input" + where, renamed(p.correct, input, place), 2));
+
+      const std::string sheet = near_miss("borderou.rez", place);
+      const std::string tally = near_miss("PUNCTAJ.TXT", place);
+      cases.push_back(graded(p, p.name + "_result_files" + where,
+                             with(p.correct, {{sheet, "Problema Other\r\n"}, {tally, "10 1\r\n"}}), "OK!", 10,
+                             p.diagnostics));
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(NearMissNames, StartUpTest, testing::ValuesIn(near_miss_cases()), CaseName());
+
 // A run-time error after the result files are open: a newly created score
 // sheet holds its header only, a new tally nothing, existing ones are as they
 // were; the report's code is the exit status.
@@ -231,13 +288,6 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
                                                       error_report(106),
                                                       106,
                                                       {{"borderou.rez", vilmak_sheet}, {"PUNCTAJ.TXT", "10 1\r\n"}}},
-                                         EndToEndCase{"tavik_input_missing",
-                                                      "tavik",
-                                                      {"tavik.out", "3"},
-                                                      {{"Tavik.ok", "12 2\r\n"}, {"tavik.out", "12 3\r\n"}},
-                                                      error_report(2),
-                                                      2,
-                                                      {{"borderou.rez", "Problema Tavik\r\n"}, {"PUNCTAJ.TXT", ""}}},
                                          EndToEndCase{
                                              "zarpa_matrix_over_50",
                                              "zarpa",
@@ -255,30 +305,46 @@ INSTANTIATE_TEST_SUITE_P(RunTimeErrors, StartUpTest,
                                                       {}}),
                          CaseName());
 
-// The report names the failing check: the same check gives the same place in
-// every program, another check another place, and the first group follows the
-// source file.
-TEST(RunTimeErrorLocation, NamesTheFailingCheck) {
-  const std::regex report("Runtime error ([0-9]{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
-  const auto location = [&](const std::string& program, const Files& files) {
-    const RunOutcome outcome = run_program(program, files, {"out", "3"});
-    std::smatch parts;
-    EXPECT_TRUE(std::regex_match(outcome.screen, parts, report)) << visible(outcome.screen);
-    return parts.size() == 4 ? std::make_pair(parts[2].str(), parts[3].str())
-                             : std::make_pair(std::string(), std::string());
+// The report's location stands for the failing check: the same failure gives
+// the same location in every run and in every program, and different checks
+// give different locations. Which numbers those are is the build's affair.
+struct Failure {
+  const char* name;
+  // Runs that fail at the same check: a program and its test's files.
+  std::vector<std::pair<std::string, Files>> runs;
+};
+
+std::string report_location(const std::string& program, const Files& files) {
+  static const std::regex report("Runtime error [0-9]{3} at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n");
+  const RunOutcome outcome = run_program(program, files, {"out", "3"});
+  std::smatch parts;
+  EXPECT_TRUE(std::regex_match(outcome.screen, parts, report)) << program << ": " << visible(outcome.screen);
+  return parts.size() == 2 ? parts[1].str() : "";
+}
+
+TEST(RunTimeErrorLocation, StandsForTheFailingCheck) {
+  const Failure failures[] = {
+      {"reference_missing", {{"vilmak", {}}, {"tavik", {}}, {"zarpa", {}}, {"olmo", {}}}},
+      {"tavik_input_missing", {{"tavik", {{"Tavik.ok", "1 1\r\n"}}}}},
+      // Both surface at the verdict's first check.
+      {"number_unreadable",
+       {{"vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}}},
+        {"tavik", {{"Tavik.in", "5 3 4\r\n"}, {"Tavik.ok", "x 2\r\n"}, {"tavik.out", "1 2\r\n"}}}}},
+      {"zarpa_matrix_over_50", {{"zarpa", {{"Zarpa.in", "51 2\r\n"}, {"Zarpa.ok", "1\r\n"}, {"zarpa.out", "1\r\n"}}}}},
   };
-  const auto missing_reference = location("vilmak", {});
-  for (const char* program : {"tavik", "zarpa", "olmo"}) EXPECT_EQ(location(program, {}), missing_reference) << program;
-
-  const auto input_missing = location("tavik", {{"Tavik.ok", "1 1\r\n"}});
-  EXPECT_NE(input_missing.first, missing_reference.first);
-
-  // Surfaces at the verdict's first check, in the same file as the start-up.
-  const auto bad_number = location("vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}});
-  EXPECT_EQ(bad_number.first, missing_reference.first);
-  EXPECT_NE(bad_number.second, missing_reference.second);
-  const auto same_again = location("vilmak", {{"Vilmak.ok", "x\r\n"}, {"vilmak.out", "1\r\n"}});
-  EXPECT_EQ(same_again, bad_number);
+  std::vector<std::string> locations;
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    const std::string first = report_location(failure.runs.front().first, failure.runs.front().second);
+    for (const auto& [program, files] : failure.runs) {
+      EXPECT_EQ(report_location(program, files), first) << program;
+      EXPECT_EQ(report_location(program, files), first) << program << ", run again";
+    }
+    for (std::size_t other = 0; other < locations.size(); ++other) {
+      EXPECT_NE(first, locations[other]) << "the same location as " << failures[other].name;
+    }
+    locations.push_back(first);
+  }
 }
 
 // A table row naming a program that does not exist fails instead of running another.

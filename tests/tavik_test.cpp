@@ -118,28 +118,16 @@ INSTANTIATE_TEST_SUITE_P(Absent, TavikTest,
                                                             "12 3\r\n"),
                                                 "Fisier existent dar GOL:", 0),
                                          graded(tavik, "blank_output_before_broken_reference",
-                                                with_reference("x 2\r\n", "\r\n"), "Fisier existent dar GOL:", 0),
-                                         graded(tavik, "missing_output", {{"Tavik.in", input}, {"Tavik.ok", reference}},
-                                                "Fisier de iesire absent:", 0)),
+                                                with_reference("x 2\r\n", "\r\n"), "Fisier existent dar GOL:", 0)),
                          CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, TavikTest,
-    testing::Values(failed(tavik, "missing_input", {{"Tavik.ok", reference}, {"tavik.out", "12 3\r\n"}}, 2),
-                    failed(tavik, "missing_input_and_output", {{"Tavik.ok", reference}}, 2),
-                    failed(tavik, "input_not_a_number", with_input("x 3 4\r\n", "12 3\r\n"), 106),
+    testing::Values(failed(tavik, "input_not_a_number", with_input("x 3 4\r\n", "12 3\r\n"), 106),
                     failed(tavik, "input_limit_not_a_number", with_input("5 3 4x\r\n", "12 3\r\n"), 106),
                     failed(tavik, "reference_not_a_number", with_reference("12 two\r\n", "12 3\r\n"), 106),
                     failed(tavik, "output_length_not_a_number", with_output("12.0 3\r\n"), 106),
-                    failed(tavik, "output_panels_not_a_number", with_output("12 3x\r\n"), 106),
-                    // The reference is opened before the result files.
-                    EndToEndCase{"missing_reference",
-                                 "tavik",
-                                 {"tavik.out", "3"},
-                                 {{"Tavik.in", input}, {"tavik.out", "12 3\r\n"}},
-                                 error_report(2),
-                                 2,
-                                 {}}),
+                    failed(tavik, "output_panels_not_a_number", with_output("12 3x\r\n"), 106)),
     CaseName());
 
 // A directory where the input file should be cannot be read: access denied.

@@ -1,18 +1,25 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,22 +29,31 @@
 #include "io_status.h"
 #include "name_match.h"
 #include "reading.h"
+#include "result_file.h"
 #include "run_end.h"
 #include "text_file.h"
 
 namespace {
 
-// Each test gets its own directory; the status is process-wide, so every test
-// starts and ends with it cleared.
+// Each test gets its own directory and works inside it, with names relative to
+// it, so that they fit the 79 characters of a name wherever the directory is.
+// The status is process-wide, so every test starts and ends with it cleared.
 class InDirectory {
  public:
-  InDirectory() : directory_(make_temporary_directory()) { io_result(); }
+  InDirectory() : directory_(make_temporary_directory()), previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    io_result();
+    if (chdir(directory_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << directory_;
+  }
   ~InDirectory() {
     io_result();
+    if (previous_ >= 0 && fchdir(previous_) != 0) ADD_FAILURE() << "cannot go back";
+    if (previous_ >= 0) close(previous_);
     remove_directory(directory_);
   }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
 
-  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+  std::string path(const std::string& name) const { return name; }
   void put(const std::string& name, const std::string& bytes) const { write_files(directory_, {{name, bytes}}); }
   void make_directory(const std::string& name) const { ASSERT_EQ(mkdir(path(name).c_str(), 0755), 0); }
   bool exists(const std::string& name) const {
@@ -55,7 +71,11 @@ class InDirectory {
 
  private:
   std::string directory_;
+  int previous_;
 };
+
+// open_read, as the other opening operations, for tables of them.
+void read_open(TextFile& file) { open_read(file); }
 
 class TextFileTest : public testing::Test {
  protected:
@@ -119,16 +139,16 @@ TEST_P(OpenStatusTest, RunsWhateverTheStatusHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenStatusTest,
     testing::Values(
-        StatusCase{"open_read_succeeds", Target::existing_file, false, open_read, 0, FileMode::reading, "old\r\n"},
+        StatusCase{"open_read_succeeds", Target::existing_file, false, read_open, 0, FileMode::reading, "old\r\n"},
         StatusCase{"create_succeeds", Target::missing_file, false, create, 0, FileMode::writing, ""},
         StatusCase{"create_truncates", Target::existing_file, false, create, 0, FileMode::writing, ""},
         StatusCase{"append_succeeds", Target::existing_file, false, append, 0, FileMode::writing, "old\r\n"},
         StatusCase{"close_succeeds", Target::existing_file, true, close, 0, FileMode::closed, "old\r\n"},
-        StatusCase{"open_read_missing", Target::missing_file, false, open_read, code_file_not_found,
+        StatusCase{"open_read_missing", Target::missing_file, false, read_open, code_file_not_found,
                    FileMode::closed, nullptr},
         StatusCase{"append_missing", Target::missing_file, false, append, code_file_not_found,
                    FileMode::closed, nullptr},
-        StatusCase{"open_read_directory", Target::directory, false, open_read, code_access_denied,
+        StatusCase{"open_read_directory", Target::directory, false, read_open, code_access_denied,
                    FileMode::closed, nullptr},
         StatusCase{"create_directory", Target::directory, false, create, code_access_denied, FileMode::closed, nullptr},
         StatusCase{"append_directory", Target::directory, false, append, code_access_denied, FileMode::closed, nullptr},
@@ -163,11 +183,16 @@ TEST_F(TextFileTest, NeverAssignedHandleCannotBeOpened) {
   EXPECT_EQ(io_result(), code_not_open);
 }
 
-TEST_F(TextFileTest, NameIsCutTo79Characters) {
+// A cut name would open another file: one that does not fit opens nothing.
+TEST_F(TextFileTest, NameLongerThan79CharactersIsNeverCut) {
   TextFile file;
   assign(file, std::string(100, 'n'));
-  EXPECT_EQ(file.name(), std::string(79, 'n'));
   EXPECT_EQ(file.mode(), FileMode::closed);
+  for (void (*open_as)(TextFile&) : {read_open, create, append}) {
+    open_as(file);
+    EXPECT_EQ(io_result(), code_path_not_found);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+  }
 }
 
 TEST_F(TextFileTest, WritingNeedsAHandleOpenForWriting) {
@@ -261,7 +286,7 @@ TEST_F(TextFileTest, FailedOpenOfAnOpenHandleLeavesItClosed) {
 
 TEST_F(TextFileTest, PathThroughAFileIsPathNotFound) {
   dir.put("plain", "x");
-  for (void (*operation)(TextFile&) : {open_read, create, append}) {
+  for (void (*operation)(TextFile&) : {read_open, create, append}) {
     TextFile file;
     assign(file, dir.path("plain/inner.txt"));
     operation(file);
@@ -270,15 +295,19 @@ TEST_F(TextFileTest, PathThroughAFileIsPathNotFound) {
   }
 }
 
-TEST_F(TextFileTest, FullDeviceIsADiskWriteFailure) {
-  TextFile file;
-  assign(file, "/dev/full");
-  create(file);
-  ASSERT_EQ(io_result(), 0);
-  write_str(file, "x");  // a character device gets each write at once
-  EXPECT_EQ(io_result(), code_disk_write);
-  close(file);
-  EXPECT_EQ(io_result(), 0);
+// A device holds its text to the close, however it was opened, as a disk file does.
+TEST_F(TextFileTest, FullDeviceIsADiskWriteFailureAtTheClose) {
+  for (void (*open_as)(TextFile&) : {create, append}) {
+    TextFile file;
+    assign(file, "/dev/full");
+    open_as(file);
+    ASSERT_EQ(io_result(), 0);
+    write_str(file, "x");
+    EXPECT_EQ(io_result(), 0) << "held to the close";
+    close(file);
+    EXPECT_EQ(io_result(), code_disk_write);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+  }
 }
 
 // A file size limit turns the tail of a write into a short write and then a
@@ -523,6 +552,200 @@ TEST_F(TextFileTest, CreateNewFailureLeavesItsCode) {
     EXPECT_EQ(io_result(), code_path_not_found);
     EXPECT_EQ(file.mode(), FileMode::closed);
   }
+}
+
+// Each way of creating a file, as the file system in use offers it: a way it
+// refuses passes to the next, so the last ways run here whatever it offers.
+struct WayCase {
+  const char* name;
+  CreationWay way;
+};
+
+void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
+
+class CreationWayTest : public testing::TestWithParam<WayCase> {
+ protected:
+  InDirectory dir;
+};
+
+TEST_P(CreationWayTest, TheNameAppearsWithItsText) {
+  const CreationWay way = GetParam().way;
+  {
+    TextFile file;
+    assign(file, dir.path("borderou.rez"));
+    EXPECT_EQ(create_new(file, "Problema Zarpa\r\n", way), CreateOutcome::created);
+    EXPECT_EQ(io_result(), 0);
+    EXPECT_EQ(dir.contents("borderou.rez"), "Problema Zarpa\r\n") << "before close";
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"borderou.rez"}) << "no temporary file left";
+    write_str(file, "Test 3 OK! 10 puncte\r\n");
+    close(file);
+    EXPECT_EQ(io_result(), 0);
+    EXPECT_EQ(dir.contents("borderou.rez"), "Problema Zarpa\r\nTest 3 OK! 10 puncte\r\n");
+  }
+  {
+    SCOPED_TRACE("the name taken");
+    TextFile file;
+    assign(file, dir.path("borderou.rez"));
+    EXPECT_EQ(create_new(file, "Problema Olmo\r\n", way), CreateOutcome::already_exists);
+    EXPECT_EQ(io_result(), 0);
+    EXPECT_EQ(file.mode(), FileMode::closed);
+    EXPECT_EQ(dir.contents("borderou.rez"), "Problema Zarpa\r\nTest 3 OK! 10 puncte\r\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"borderou.rez"});
+  }
+  {
+    SCOPED_TRACE("a link to nothing yet");
+    ASSERT_EQ(symlink("sheets.rez", dir.path("BORDEROU.REZ").c_str()), 0);
+    TextFile file;
+    assign(file, dir.path("BORDEROU.REZ"));
+    EXPECT_EQ(create_new(file, "Problema Olmo\r\n", way), CreateOutcome::created);
+    close(file);
+    EXPECT_EQ(io_result(), 0);
+    EXPECT_EQ(dir.contents("sheets.rez"), "Problema Olmo\r\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"BORDEROU.REZ", "borderou.rez", "sheets.rez"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CreationWayTest,
+                         testing::Values(WayCase{"unnamed", CreationWay::unnamed},
+                                         WayCase{"unnamed_by_descriptor", CreationWay::unnamed_by_descriptor},
+                                         WayCase{"temporary_linked", CreationWay::temporary_linked},
+                                         WayCase{"temporary_renamed", CreationWay::temporary_renamed}),
+                         CaseName());
+
+// An exclusive creation makes the name appear empty: a text written after it
+// could follow another run's line, so only an empty file is made that way.
+TEST_F(TextFileTest, ExclusiveCreationTakesNoText) {
+  TextFile file;
+  assign(file, dir.path("borderou.rez"));
+  EXPECT_EQ(create_new(file, "Problema Zarpa\r\n", CreationWay::exclusive), CreateOutcome::failed);
+  EXPECT_EQ(io_result(), code_access_denied);
+  EXPECT_EQ(file.mode(), FileMode::closed);
+  EXPECT_TRUE(dir.entries().empty());
+  EXPECT_EQ(create_new(file, "", CreationWay::exclusive), CreateOutcome::created);
+  EXPECT_EQ(create_new(file, "", CreationWay::exclusive), CreateOutcome::already_exists);
+  EXPECT_EQ(io_result(), 0);
+}
+
+TEST_F(TextFileTest, CreateNewFollowsAChainOfLinksOnlySoFar) {
+  ASSERT_EQ(symlink("b", dir.path("a").c_str()), 0);
+  ASSERT_EQ(symlink("a", dir.path("b").c_str()), 0);
+  for (int link = 0; link < 50; ++link) {
+    const std::string target = "chain" + std::to_string(link + 1);
+    ASSERT_EQ(symlink(target.c_str(), dir.path("chain" + std::to_string(link)).c_str()), 0);
+  }
+  ASSERT_EQ(symlink("c2", dir.path("c0").c_str()), 0);
+  ASSERT_EQ(symlink("c3", dir.path("c2").c_str()), 0);
+  const std::vector<std::string> links_only = dir.entries();
+  for (const char* name : {"a", "chain0"}) {
+    SCOPED_TRACE(name);
+    TextFile file;
+    assign(file, dir.path(name));
+    EXPECT_EQ(create_new(file, "Problema Zarpa\r\n"), CreateOutcome::failed);
+    EXPECT_EQ(io_result(), code_path_not_found);
+    EXPECT_EQ(dir.entries(), links_only);
+  }
+  TextFile file;
+  assign(file, dir.path("c0"));
+  EXPECT_EQ(create_new(file, "Problema Zarpa\r\n"), CreateOutcome::created);
+  EXPECT_EQ(dir.contents("c3"), "Problema Zarpa\r\n");
+}
+
+// --- The cut and the locks ----------------------------------------------------
+
+// A tail that cannot be read, or a file that cannot be cut, is the host's code.
+TEST_F(TextFileTest, CutThatCannotBeMadeIsTheHostsCode) {
+  const std::string sheet = "Test 1 OK! 10 puncte\r\n\x1A";
+  dir.put("borderou.rez", sheet);
+  for (const int flags : {O_RDONLY, O_WRONLY}) {
+    const int descriptor = open(dir.path("borderou.rez").c_str(), flags | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_EQ(cut_at_end_mark(descriptor), code_access_denied) << (flags == O_RDONLY ? "read-only" : "write-only");
+    close(descriptor);
+    EXPECT_EQ(dir.contents("borderou.rez"), sheet);
+  }
+  const int descriptor = open(dir.path("borderou.rez").c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_EQ(cut_at_end_mark(descriptor), 0);
+  close(descriptor);
+  EXPECT_EQ(dir.contents("borderou.rez"), "Test 1 OK! 10 puncte\r\n");
+}
+
+// Runs `step` in a child process, which exits with the status code it left.
+pid_t start_child(const std::function<void()>& step) {
+  const pid_t child = fork();
+  if (child == 0) {
+    step();
+    _exit(io_result());
+  }
+  return child;
+}
+
+int exit_code_of(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A result file that another holds locked past the bound at the close keeps
+// none of this run's text, alone or as one of the pair: 5. Both closes wait at
+// once, in two processes, so the test takes the bound once.
+TEST_F(TextFileTest, LockHeldPastTheBoundAtTheClose) {
+  dir.put("alone.rez", "old\r\n");
+  dir.put("PUNCTAJ.TXT", "10 1\r\n");
+  dir.put("borderou.rez", "Test 1 OK! 10 puncte\r\n");
+  auto alone = std::make_unique<TextFile>();
+  auto tally = std::make_unique<TextFile>();
+  auto sheet = std::make_unique<TextFile>();
+  const std::pair<TextFile*, const char*> opened[] = {
+      {alone.get(), "alone.rez"}, {tally.get(), "PUNCTAJ.TXT"}, {sheet.get(), "borderou.rez"}};
+  for (const auto& [file, name] : opened) {
+    assign(*file, dir.path(name));
+    append(*file);
+    write_str(*file, "Test 3 OK! 10 puncte\r\n");
+  }
+  ASSERT_EQ(io_result(), 0);
+  std::vector<int> holders;
+  for (const char* name : {"alone.rez", "borderou.rez"}) {
+    holders.push_back(open(dir.path(name).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(holders.back(), LOCK_EX), 0);
+  }
+  const pid_t closing_alone = start_child([&] { close(*alone); });
+  const pid_t closing_pair = start_child([&] { close_pair(*tally, *sheet); });
+  EXPECT_EQ(exit_code_of(closing_alone), code_access_denied);
+  EXPECT_EQ(exit_code_of(closing_pair), code_access_denied);
+  for (const int holder : holders) close(holder);
+  EXPECT_EQ(dir.contents("alone.rez"), "old\r\n");
+  EXPECT_EQ(dir.contents("PUNCTAJ.TXT"), "10 1\r\n");
+  EXPECT_EQ(dir.contents("borderou.rez"), "Test 1 OK! 10 puncte\r\n");
+}
+
+// --- Opening for reading: what the caller is told ----------------------------
+
+TEST_F(TextFileTest, OpenReadTellsAFolderItCouldNotList) {
+  dir.make_directory("closed");
+  dir.put("closed/vilmak.out", "17\r\n");
+  ASSERT_EQ(chmod(dir.path("closed").c_str(), 0333), 0);
+  DIR* listing = opendir(dir.path("closed").c_str());
+  if (listing != nullptr) {
+    closedir(listing);
+    chmod(dir.path("closed").c_str(), 0755);
+    GTEST_SKIP() << "this user lists a folder without read permission (root): no folder here is unlistable";
+  }
+  struct Open {
+    const char* name;
+    ReadOpen outcome;
+    int16_t code;
+  };
+  for (const Open& c : {Open{"closed/vilmak.out", ReadOpen::opened, 0},
+                        Open{"closed/VILMAK.OUT", ReadOpen::folder_not_listed, code_access_denied},
+                        Open{"missing.out", ReadOpen::failed, code_file_not_found}}) {
+    SCOPED_TRACE(c.name);
+    TextFile file;
+    assign(file, dir.path(c.name));
+    EXPECT_EQ(open_read(file), c.outcome);
+    EXPECT_EQ(io_result(), c.code);
+  }
+  chmod(dir.path("closed").c_str(), 0755);
 }
 
 // --- Names regardless of case -------------------------------------------------

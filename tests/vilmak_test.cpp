@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     graded(vilmak, "empty_output", answer("17\r\n", ""), "Fisier existent dar GOL", 0),
                     // The output's emptiness is tested before the reference is read.
                     graded(vilmak, "blank_output_before_broken_reference", answer("x\r\n", "\r\n"),
-                           "Fisier existent dar GOL", 0),
-                    graded(vilmak, "missing_output", {{"Vilmak.ok", "17\r\n"}}, "Fisier de iesire absent", 0)),
+                           "Fisier existent dar GOL", 0)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,10 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         failed(vilmak, "output_number_too_large", answer("17\r\n", "2147483648\r\n"), 106),
         // 2^64 + 17: no accumulator may wrap to 17 on the way.
         failed(vilmak, "output_number_past_64_bits", answer("17\r\n", "18446744073709551633\r\n"), 106),
-        failed(vilmak, "reference_not_a_number", answer("17x\r\n", "17\r\n"), 106),
-        // The reference is opened before the result files.
-        EndToEndCase{
-            "missing_reference", "vilmak", {"vilmak.out", "3"}, {{"vilmak.out", "17\r\n"}}, error_report(2), 2, {}}),
+        failed(vilmak, "reference_not_a_number", answer("17x\r\n", "17\r\n"), 106)),
     CaseName());
 
 }  // namespace

@@ -72,19 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     MissingFilesAndTokens, ZarpaTest,
-    testing::Values(graded(zarpa, "output_missing", without(example(""), "zarpa.out"), "Fisier de iesire absent", 0),
-                    // The input file is opened only once the output is known to be there.
-                    graded(zarpa, "output_and_input_missing", without(without(example(""), "zarpa.out"), "Zarpa.in"),
-                           "Fisier de iesire absent", 0),
-                    failed(zarpa, "input_missing", without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.in"), 2),
-                    EndToEndCase{"reference_missing",
-                                 "zarpa",
-                                 {"zarpa.out", "3"},
-                                 without(example("1 2 3\r\n4 5 6\r\n"), "Zarpa.ok"),
-                                 error_report(2),
-                                 2,
-                                 {}},
-                    failed(zarpa, "input_not_a_number",
+    testing::Values(failed(zarpa, "input_not_a_number",
                            with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.in", "3 two\r\n"}}), 106),
                     failed(zarpa, "reference_not_a_number",
                            with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 five 6\r\n"}}), 106),

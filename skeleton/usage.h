@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+// What a person at the keyboard asks a checker: its usage or its version. A
+// harness always passes two words, so its calls never come here.
+
+// The files of one checker, as the usage text names them.
+struct ProgramFiles {
+  std::string_view output;
+  std::string_view reference;
+  std::string_view input;  // empty when the checker reads no input file
+};
+
+// When the command line is exactly one word, "--help", "-h" or "--version",
+// writes the usage or the version and ends the run with status 0 before any
+// file is opened; otherwise does nothing.
+void show_usage_when_asked(int argc, char** argv, const ProgramFiles& files);

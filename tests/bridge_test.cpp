@@ -691,6 +691,8 @@ TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
   const BridgeOutcome replaced = run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()});
   EXPECT_EQ(replaced.status, 42);
   EXPECT_EQ(replaced.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
+  // Emptied now: once the folder is read-only, only root could empty it.
+  unlink((work.feedback() + "/judgemessage.txt").c_str());
 
   chmod(work.feedback().c_str(), 0500);
   const bool writable = access(work.feedback().c_str(), W_OK) == 0;

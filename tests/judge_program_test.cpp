@@ -86,7 +86,7 @@ TEST_P(CmsBoxTest, GradesAsCmsRunsTheUploadedChecker) {
   const ChildSetup become = bound_user().become();
   const RunOutcome outcome = run_program_prepared(box, "/usr/bin/prlimit", cms_words, [&] {
     setenv("TMPDIR", "/nonexistent", 1);
-    become();
+    if (become) become();  // as another user than root, the run is already bound
   });
   EXPECT_EQ(outcome.status, c.status) << outcome.errors;
   EXPECT_EQ(outcome.screen, c.out);

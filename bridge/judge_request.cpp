@@ -102,14 +102,6 @@ bool is_folder(const char* path) {
 
 }  // namespace
 
-InfoRequest info_request(int argc, char** argv) {
-  if (argc != 2) return InfoRequest::none;
-  const std::string_view word = argv[1];
-  if (word == "--help" || word == "-h") return InfoRequest::help;
-  if (word == "--version") return InfoRequest::version;
-  return InfoRequest::none;
-}
-
 ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv) {
   ParsedRequest parsed;
   parsed.request.checker = &checker;

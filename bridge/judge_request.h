@@ -3,6 +3,7 @@
 #include <string>
 
 #include "checker_entry.h"
+#include "usage.h"
 
 // What a judge asks of one run, in either protocol:
 // - the problem-package output validator: judge_input judge_answer
@@ -32,10 +33,6 @@ struct ParsedRequest {
   JudgeRequest request;
   std::string failure;
 };
-
-// A command line that is exactly --help, -h or --version asks for no grading.
-enum class InfoRequest { none, help, version };
-InfoRequest info_request(int argc, char** argv);
 
 // judge-<name>: the protocol is told by its third word, a folder for the
 // package protocol, a file for CMS.

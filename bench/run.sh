@@ -5,12 +5,13 @@
 #   bash bench/run.sh [RUNS]      (default 10 timed runs per command)
 # BUILD_DIR (default build-bench) is where the programs are built, with a
 # static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
-# already built instead. TMPDIR holds the generated files (about 3.5 GiB),
+# already built instead. TMPDIR holds the generated files (about 4.6 GiB),
 # which are removed at the end. Exits 1 when a bar is not met: a huge case at
-# most 1.5 times `cat` of its file (judge-bridge: 2 times), olmo over many
-# short lines at most 3 times `cat` of its two files, peak resident memory
-# under 4 MiB, the statically linked program (the default build) on the small
-# test at most 1.1 times /bin/true.
+# most 1.5 times `cat` of its file (the judge programs and judge-bridge too,
+# on LF and on CR LF lines), olmo over many short lines at most 3 times `cat`
+# of its two files, peak resident memory under 4 MiB, the statically linked
+# program (the default build) on the small test at most 1.1 times /bin/true,
+# a statically linked judge program at most 1.2 times.
 set -euo pipefail
 runs=${1:-10}
 cd "$(dirname "$0")/.."
@@ -29,9 +30,9 @@ fi
 
 if [ -z "${BENCH_BIN:-}" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF -DCHECKERS_STATIC=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake --build "$build" -j "${JOBS:-$(nproc)}" >/dev/null
   cmake -S . -B "$build-static" -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF -DCHECKERS_STATIC=ON >/dev/null
-  cmake --build "$build-static" -j "$(nproc)" >/dev/null
+  cmake --build "$build-static" -j "${JOBS:-$(nproc)}" >/dev/null
 fi
 bin=${BENCH_BIN:-$build/bin}
 static_bin=${BENCH_STATIC_BIN:-$build-static/bin}
@@ -40,8 +41,8 @@ programs=$(cat checkers/programs.txt)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/checker-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 free_kib=$(df -Pk "$scratch" | awk 'NR == 2 { print $4 }')
-if [ "$free_kib" -lt $((4 * 1024 * 1024)) ]; then
-  echo "bench: need 4 GiB free in $scratch" >&2
+if [ "$free_kib" -lt $((5 * 1024 * 1024)) ]; then
+  echo "bench: need 5 GiB free in $scratch" >&2
   exit 1
 fi
 
@@ -70,6 +71,8 @@ printf '%s\r\n' "$letters" >small/olmo.out
 
 echo "generating the huge outputs in $scratch ..." >&2
 { repeat_line "$(printf '%62s\r' '')" $gib; printf '17\r\n'; } >vilmak.out
+# The same lines as a program on Linux writes them, ended by LF alone.
+{ repeat_line "$(printf '%62s' '')" $gib; printf '17\n'; } >vilmak-lf.out
 { repeat_line "$(printf ' \t%.0s' {1..30}) "$'\r' $gib; printf '12 2\r\n'; } >tavik.out
 { printf '1 2 3\r\n4 5 6\r\n'; repeat_line $'\r' $gib; } >zarpa.out
 { head -c $((256 * mib)) /dev/zero | tr '\0' a; printf '\r\n'; } >olmo.out
@@ -77,6 +80,9 @@ echo "generating the huge outputs in $scratch ..." >&2
 mkdir lines
 repeat_line "$(printf '%30s\r' '' | tr ' ' q)" $((100 * mib)) >lines/olmo.out
 cp lines/olmo.out lines/olmo.ok
+# The same lines ended by LF alone, both files, as a judge holds them.
+tr -d '\r' <lines/olmo.out >lines/olmo-lf.out
+cp lines/olmo-lf.out lines/olmo-lf.ok
 
 # The verdict line a case must give, so that a fast wrong answer is not timed.
 expect_ok() {
@@ -137,20 +143,36 @@ for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
   bar_row "$program: $label" 1.5
 done
 
-# The bridge on the vilmak case through the CMS protocol: the output needs no
-# line-end change, so it is linked into the bridge's folder and scanned while
-# the checker reads it. Bar: at most 2 times `cat` of the file.
-bridge_call=(cms vilmak /dev/null Vilmak.ok vilmak.out)
-screen=$("$bin/judge-bridge" "${bridge_call[@]}" 2>/dev/null) || true
-if [ "$screen" != "1.0" ]; then
-  echo "bench: judge-bridge did not accept the vilmak case: $screen" >&2
-  exit 1
-fi
-timed --warmup 1 --runs "$runs" --export-csv bridge.csv "$bin/judge-bridge ${bridge_call[*]}" "cat vilmak.out"
-{ read -r program_s; read -r cat_s; } < <(medians bridge.csv)
-rss=$(peak_kib "$bin/judge-bridge" "${bridge_call[@]}")
-static_rss=$(peak_kib "$static_bin/judge-bridge" "${bridge_call[@]}")
-bar_row "judge-bridge cms vilmak: the vilmak output" 2
+# A judge's call in CMS's form (input correct_output user_output): the team
+# output is read where it lies, LF lines as they are. The score must be 1.0.
+expect_judge_ok() {
+  local screen
+  screen=$("$@" 2>/dev/null) || true
+  if [ "$screen" != "1.0" ]; then
+    echo "bench: $* did not accept its case: $screen" >&2
+    exit 1
+  fi
+}
+
+# judge_row LABEL OUTPUT PROGRAM WORDS...: the judge program's call beside `cat OUTPUT`.
+judge_row() {
+  local label=$1 output=$2 program=$3
+  shift 3
+  expect_judge_ok "$bin/$program" "$@"
+  cat "$output" >/dev/null
+  timed --warmup 1 --runs "$runs" --export-csv judge.csv "$bin/$program $*" "cat $output"
+  { read -r program_s; read -r cat_s; } < <(medians judge.csv)
+  rss=$(peak_kib "$bin/$program" "$@")
+  static_rss=$(peak_kib "$static_bin/$program" "$@")
+  bar_row "$label" 1.5
+}
+
+judge_row "judge-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+  judge-vilmak /dev/null Vilmak.ok vilmak-lf.out
+judge_row "judge-vilmak: 1 GiB of spaces and CR LF, then the count" vilmak.out \
+  judge-vilmak /dev/null Vilmak.ok vilmak.out
+judge_row "judge-bridge cms vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+  judge-bridge cms vilmak /dev/null Vilmak.ok vilmak-lf.out
 
 cd lines
 expect_ok olmo
@@ -160,13 +182,36 @@ timed --warmup 1 --runs "$runs" --export-csv lines.csv "$bin/olmo output 3" "cat
 rss=$(peak_kib "$bin/olmo" output 3)
 static_rss=$(peak_kib "$static_bin/olmo" output 3)
 bar_row "olmo: 100 MiB of equal 30-byte lines in both files (cat of both)" 3
+# The same through judge-olmo, both files ended by LF alone.
+expect_judge_ok "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out
+cat olmo-lf.out olmo-lf.ok >/dev/null
+timed --warmup 1 --runs "$runs" --export-csv judge-lines.csv "$bin/judge-olmo /dev/null olmo-lf.ok olmo-lf.out" \
+  "cat olmo-lf.out olmo-lf.ok"
+{ read -r program_s; read -r cat_s; } < <(medians judge-lines.csv)
+rss=$(peak_kib "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
+static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
+bar_row "judge-olmo: 100 MiB of equal 30-byte LF lines in both files (cat of both)" 3
 cd ..
 
 cd small
+# A judge program's small test, in CMS's form.
+judge_words() {
+  case $1 in
+    tavik) echo "Tavik.in Tavik.ok tavik.out" ;;
+    zarpa) echo "Zarpa.in Zarpa.ok zarpa.out" ;;
+    vilmak) echo "/dev/null Vilmak.ok vilmak.out" ;;
+    *) echo "/dev/null $1.ok $1.out" ;;
+  esac
+}
 commands=(/bin/true)
 for program in $programs; do
   expect_ok "$program"
   commands+=("$bin/$program output 3" "$static_bin/$program output 3")
+done
+for program in $programs; do
+  # shellcheck disable=SC2046
+  expect_judge_ok "$static_bin/judge-$program" $(judge_words "$program")
+  commands+=("$static_bin/judge-$program $(judge_words "$program")")
 done
 timed --warmup 20 --runs $((runs * 30)) --export-csv startup.csv "${commands[@]}"
 mapfile -t start_s < <(medians startup.csv)
@@ -174,18 +219,24 @@ echo
 echo "| start-up, small correct test | median | ratio to /bin/true | bar |"
 echo "| --- | ---: | ---: | --- |"
 awk -v t="${start_s[0]}" 'BEGIN { printf "| /bin/true | %.2f ms | 1.00 | |\n", t * 1000 }'
+# One row of the start-up table for the next median; `factor` empty: no bar.
 index=1
+startup_row() {
+  local label=$1 factor=$2 verdict=
+  if [ -n "$factor" ]; then
+    verdict=$(awk -v m="${start_s[$index]}" -v t="${start_s[0]}" -v f="$factor" 'BEGIN { print m <= f * t ? "met" : "NOT MET" }')
+    [ "$verdict" = met ] || failed=1
+  fi
+  awk -v l="$label" -v m="${start_s[$index]}" -v t="${start_s[0]}" -v v="$verdict" \
+    'BEGIN { printf "| %s | %.2f ms | %.2f | %s |\n", l, m * 1000, m / t, v }'
+  index=$((index + 1))
+}
 for program in $programs; do
-  for kind in dynamic static; do
-    verdict=
-    if [ "$kind" = static ]; then
-      verdict=$(awk -v m="${start_s[$index]}" -v t="${start_s[0]}" 'BEGIN { print m <= 1.1 * t ? "met" : "NOT MET" }')
-      [ "$verdict" = met ] || failed=1
-    fi
-    awk -v l="$program ($kind)" -v m="${start_s[$index]}" -v t="${start_s[0]}" -v v="$verdict" \
-      'BEGIN { printf "| %s | %.2f ms | %.2f | %s |\n", l, m * 1000, m / t, v }'
-    index=$((index + 1))
-  done
+  startup_row "$program (dynamic)" ""
+  startup_row "$program (static)" 1.1
+done
+for program in $programs; do
+  startup_row "judge-$program (static)" 1.2
 done
 
 echo

@@ -1,18 +1,21 @@
 #include "cms_report.h"
 
-#include <cstdlib>
-
+#include "checker_run.h"
+#include "process_exit.h"
 #include "standard_streams.h"
 
 void report_cms_grade(const Grade& grade) {
   if (grade.kind == Grade::Kind::judge_error) report_cms_judge_error(grade.reason);
-  const std::string score = grade.points >= 10 ? "1.0" : "0." + std::to_string(grade.points);
-  if (!write_text(1, score + "\n")) report_cms_judge_error("the score cannot be written to standard output");
-  write_text(2, grade.message + "\n");
-  std::exit(0);
+  // points / 10, the full mark, with one decimal.
+  const std::string score = grade.points >= full_mark ? "1.0" : "0." + std::to_string(grade.points);
+  if (!write_text(judge_standard_output(), score + "\n")) {
+    report_cms_judge_error("the score cannot be written to standard output");
+  }
+  write_text(2, one_line(grade.message) + "\n");
+  exit_process(0);
 }
 
 void report_cms_judge_error(const std::string& reason) {
   write_text(2, "judge error: " + one_line(reason) + "\n");
-  std::exit(cms_judge_error);
+  exit_process(cms_judge_error);
 }

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "grading.h"
+#include "grade.h"
 
 // The CMS checker protocol: the score from 0.0 to 1.0 (points / 10) on the
-// first line of standard output, the checker's message on the first line of
-// standard error, exit 0. A judge-side failure exits 1 with its reason on
+// first line of standard output, the message on the first line of standard
+// error, exit 0. A judge error exits 1 with its reason on one line of
 // standard error and nothing on standard output.
 inline constexpr int cms_judge_error = 1;
 

@@ -2,22 +2,20 @@
 
 #include <string>
 
-#include "command_line.h"
-#include "grading.h"
+#include "grade.h"
+#include "judge_request.h"
 
 // The problem-package output-validator protocol. Exit 42 accepts and 43
 // rejects; feedback_dir/judgemessage.txt gets the verdict line and, with the
 // flag `partial`, feedback_dir/score.txt the points of every accepted run.
-// Exit 1 is a judge error, its reason in feedback_dir/judgeerror.txt and on
+// Exit 1 is a judge error, its reason on one line in feedback_dir/judgeerror.txt
+// (on standard error when that file cannot be written); nothing goes to
 // standard output.
-inline constexpr int kattis_accepted = 42;
-inline constexpr int kattis_rejected = 43;
-inline constexpr int kattis_judge_error = 1;
+inline constexpr int package_accepted = 42;
+inline constexpr int package_rejected = 43;
+inline constexpr int package_judge_error = 1;
 
-// Why `feedback_dir` cannot take the feedback files, or "".
-std::string feedback_folder_failure(const std::string& feedback_dir);
+[[noreturn]] void report_package_grade(const JudgeRequest& request, const Grade& grade);
 
-[[noreturn]] void report_kattis_grade(const BridgeRequest& request, const Grade& grade);
-
-// `feedback_dir` may be empty or unusable: the reason then goes to standard output only.
-[[noreturn]] void report_kattis_judge_error(const std::string& feedback_dir, const std::string& reason);
+// `feedback_dir` may be empty or unusable.
+[[noreturn]] void report_package_judge_error(const std::string& feedback_dir, const std::string& reason);

@@ -4,7 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "descriptor_write.h"
+
+namespace {
+
+int saved_standard_output = STDOUT_FILENO;
+
+}  // namespace
 
 std::string standard_input_failure() {
   const int flags = fcntl(0, F_GETFL);
@@ -14,6 +23,26 @@ std::string standard_input_failure() {
   if (fstat(0, &info) != 0 || S_ISDIR(info.st_mode)) return "standard input, the team output, is a folder";
   return "";
 }
+
+void read_standard_input_as_it_comes() {
+  const int flags = fcntl(0, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) fcntl(0, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+std::string set_standard_output_aside() {
+  const int saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved < 0) return std::string("cannot keep standard output apart: ") + std::strerror(errno);
+  int screen[2];
+  if (pipe(screen) != 0) return std::string("cannot make a pipe for the check's screen: ") + std::strerror(errno);
+  if (dup2(screen[1], STDOUT_FILENO) < 0) return std::string("cannot place the check's screen: ") + std::strerror(errno);
+  close(screen[1]);
+  fcntl(screen[0], F_SETFD, FD_CLOEXEC);
+  // The reading end stays open, unread, so that a write to the screen never fails.
+  saved_standard_output = saved;
+  return "";
+}
+
+int judge_standard_output() { return saved_standard_output; }
 
 bool write_text(int descriptor, const std::string& text) {
   std::size_t done = 0;

@@ -7,6 +7,19 @@
 // is still closed.
 std::string standard_input_failure();
 
+// Standard input, the team output, read as it comes: a pipe that the judge
+// left non-blocking is made blocking, the time bound limiting the wait.
+void read_standard_input_as_it_comes();
+
+// Moves the judge's standard output to a descriptor of its own and puts in
+// its place a pipe that nothing reads, as the check's screen: the lines a
+// check shows there are not the judge's (at most a few hundred bytes a run,
+// far below what a pipe holds). "" when done, else why not.
+std::string set_standard_output_aside();
+
+// Standard output as the judge gave it, where only the protocol writes.
+int judge_standard_output();
+
 // Writes all of `text` to `descriptor`; false when it cannot, or when a pipe
 // there stays full past the bound of descriptor_write.h.
 bool write_text(int descriptor, const std::string& text);

@@ -44,6 +44,9 @@ namespace {
 
 using model::Directory;
 
+// The checker of the registry that this target runs, named by its build.
+constexpr std::string_view fuzzed_checker = FUZZED_CHECKER;
+
 constexpr std::string_view section_separator = "~~~\n";
 
 enum Section { choices, arguments, output, reference, input, score_sheet, tally, section_count };
@@ -280,7 +283,7 @@ Observed run_program(const Case& test) {
 
   clear_screen();
   require(chdir(test_directory.c_str()) == 0);
-  const int status = run_driven(checker_model.drive, static_cast<int>(argv.size() - 1), argv.data());
+  const int status = run_driven(fuzzed_checker, static_cast<int>(argv.size() - 1), argv.data());
   require(fchdir(start_directory) == 0);
   return {status, read_screen(), read_test_directory()};
 }

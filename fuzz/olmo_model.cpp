@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "checker_drivers.h"
 #include "run_model.h"
 
 namespace model {
@@ -61,4 +60,4 @@ Ending run_olmo(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_olmo, model::answer_key, drive_olmo};
+const CheckerModel checker_model = {model::names, model::run_olmo, model::answer_key};

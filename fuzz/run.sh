@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 mapfile -t programs <checkers/programs.txt
-targets=(reading "${programs[@]}")
+targets=(reading line_ends "${programs[@]}")
 
 # A clang of 16 or later, with its libFuzzer runtime.
 find_clang() {

@@ -129,7 +129,6 @@ struct CheckerModel {
   model::CheckerNames names;
   model::Ending (*run)(model::ModelRun& run);
   std::string (*answer_key)(std::string_view output);
-  void (*drive)(int argc, char** argv);
 };
 
 extern const CheckerModel checker_model;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "checker_drivers.h"
 #include "run_model.h"
 
 namespace model {
@@ -72,4 +71,4 @@ Ending run_tavik(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_tavik, model::same_bytes, drive_tavik};
+const CheckerModel checker_model = {model::names, model::run_tavik, model::same_bytes};

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "checker_drivers.h"
 #include "run_model.h"
 
 namespace model {
@@ -29,4 +28,4 @@ Ending run_vilmak(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_vilmak, model::same_bytes, drive_vilmak};
+const CheckerModel checker_model = {model::names, model::run_vilmak, model::same_bytes};

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "checker_drivers.h"
 #include "run_model.h"
 
 namespace model {
@@ -85,4 +84,4 @@ Ending run_zarpa(ModelRun& run) {
 }  // namespace
 }  // namespace model
 
-const CheckerModel checker_model = {model::names, model::run_zarpa, model::same_bytes, drive_zarpa};
+const CheckerModel checker_model = {model::names, model::run_zarpa, model::same_bytes};

@@ -22,18 +22,19 @@ inline constexpr std::size_t block_size = 256;
 // The bytes that stop each scan. For the block test each also gives a
 // weight per byte that exceeds its `threshold` exactly when the byte stops the
 // scan, so that a block needs only the largest weight: one vector maximum.
+template <LineEnds ends>
 struct LineStop {
-  static constexpr bool test(unsigned char c) { return is_line_stop(c); }
+  static constexpr bool test(unsigned char c) { return is_line_stop(c, ends); }
   static constexpr unsigned char threshold = 0;
-  static constexpr unsigned char weight(unsigned char c) { return is_line_stop(c) ? 0xFF : 0; }
+  static constexpr unsigned char weight(unsigned char c) { return is_line_stop(c, ends) ? 0xFF : 0; }
 };
-template <bool keep_cr>
+template <bool keep_cr, LineEnds ends = LineEnds::cr>
 struct BlankStop {
-  static constexpr bool test(unsigned char c) { return stops_blank_scan(c, keep_cr); }
+  static constexpr bool test(unsigned char c) { return stops_blank_scan(c, keep_cr, ends); }
   // Above the highest blank byte already, or made so.
   static constexpr unsigned char threshold = highest_blank_byte;
   static constexpr unsigned char weight(unsigned char c) {
-    return static_cast<unsigned char>(c | (is_end_mark(c) || (keep_cr && is_line_end(c)) ? 0xFF : 0));
+    return static_cast<unsigned char>(c | (is_end_mark(c) || (keep_cr && is_line_end(c, ends)) ? 0xFF : 0));
   }
 };
 
@@ -45,9 +46,11 @@ constexpr bool weights_agree_with_test() {
   }
   return true;
 }
-static_assert(weights_agree_with_test<LineStop>());
+static_assert(weights_agree_with_test<LineStop<LineEnds::cr>>());
+static_assert(weights_agree_with_test<LineStop<LineEnds::cr_or_lf>>());
 static_assert(weights_agree_with_test<BlankStop<false>>());
 static_assert(weights_agree_with_test<BlankStop<true>>());
+static_assert(weights_agree_with_test<BlankStop<true, LineEnds::cr_or_lf>>());
 
 // True when a byte of the `size` bytes at p stops the scan.
 template <class Stop, std::size_t size>
@@ -96,38 +99,58 @@ inline const unsigned char* find_stop(const unsigned char* p, const unsigned cha
 }  // namespace byte_scan
 
 // The first byte of [p, end) that is not a blank byte; when `keep_cr`, a line
-// end stops the scan too.
-inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsigned char* end, bool keep_cr) {
-  return keep_cr ? byte_scan::find_stop<byte_scan::BlankStop<true>>(p, end)
-                 : byte_scan::find_stop<byte_scan::BlankStop<false>>(p, end);
+// end stops the scan too. A judge's lone LF is a blank byte like any other
+// when the scan crosses lines, so only a scan that keeps to its line differs.
+inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsigned char* end, bool keep_cr,
+                                             LineEnds ends = LineEnds::cr) {
+  using byte_scan::BlankStop;
+  if (!keep_cr) return byte_scan::find_stop<BlankStop<false>>(p, end);
+  if (ends == LineEnds::cr_or_lf) return byte_scan::find_stop<BlankStop<true, LineEnds::cr_or_lf>>(p, end);
+  return byte_scan::find_stop<BlankStop<true>>(p, end);
 }
 
-// The line stops are exactly the line end and the end mark, the two bytes
-// that the C library's search looks for below.
-constexpr bool line_stops_are_two_bytes() {
+// The line stops are exactly the line end and the end mark, and LF too for a
+// judge: the bytes that the C library's search looks for below.
+constexpr bool line_stops_are_the_searched_bytes() {
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (is_line_stop(byte) != (byte == line_end_byte || byte == end_mark_byte)) return false;
+    const bool searched = byte == line_end_byte || byte == end_mark_byte;
+    if (is_line_stop(byte, LineEnds::cr) != searched) return false;
+    if (is_line_stop(byte, LineEnds::cr_or_lf) != (searched || byte == line_feed_byte)) return false;
   }
   return true;
 }
-static_assert(line_stops_are_two_bytes());
+static_assert(line_stops_are_the_searched_bytes());
+
+namespace byte_scan {
+
+// The first of [p, end) equal to `byte`, or `end`.
+inline const unsigned char* find_byte(const unsigned char* p, const unsigned char* end, unsigned char byte) {
+  const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
+  return found == nullptr ? end : static_cast<const unsigned char*>(found);
+}
+
+template <LineEnds ends>
+inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end) {
+  if (p < end && LineStop<ends>::test(*p)) return p;
+  if (static_cast<std::size_t>(end - p) >= small_block_size) {
+    const std::size_t at = first_stop_in_block<LineStop<ends>, small_block_size>(p);
+    if (at < small_block_size) return p + at;
+    p += small_block_size;
+  }
+  const unsigned char* limit = find_byte(p, end, line_end_byte);
+  if (ends == LineEnds::cr_or_lf) limit = find_byte(p, limit, line_feed_byte);
+  return find_byte(p, limit, end_mark_byte);
+}
+
+}  // namespace byte_scan
 
 // The first line stop (a line end or the end mark) of [p, end), or `end`. A
 // short line ends in the first small block; a longer one is searched with
 // the C library's byte search, once for each stop byte, which ran faster
 // over long lines than the block test.
-inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end) {
-  using byte_scan::LineStop;
-  using byte_scan::small_block_size;
-  if (p < end && LineStop::test(*p)) return p;
-  if (static_cast<std::size_t>(end - p) >= small_block_size) {
-    const std::size_t at = byte_scan::first_stop_in_block<LineStop, small_block_size>(p);
-    if (at < small_block_size) return p + at;
-    p += small_block_size;
-  }
-  const void* line_end = std::memchr(p, line_end_byte, static_cast<std::size_t>(end - p));
-  const unsigned char* limit = line_end == nullptr ? end : static_cast<const unsigned char*>(line_end);
-  const void* mark = std::memchr(p, end_mark_byte, static_cast<std::size_t>(limit - p));
-  return mark == nullptr ? limit : static_cast<const unsigned char*>(mark);
+inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end,
+                                           LineEnds ends = LineEnds::cr) {
+  if (ends == LineEnds::cr_or_lf) return byte_scan::find_line_stop<LineEnds::cr_or_lf>(p, end);
+  return byte_scan::find_line_stop<LineEnds::cr>(p, end);
 }

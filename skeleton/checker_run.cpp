@@ -1,9 +1,12 @@
 #include "checker_run.h"
 
+#include "decimal.h"
+#include "guarded.h"
 #include "io_status.h"
 #include "process_setup.h"
 #include "result_file.h"
 #include "run_end.h"
+#include "run_ending.h"
 #include "usage.h"
 
 namespace {
@@ -64,7 +67,16 @@ void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** 
   check_io(RunStep::score_sheet);
 }
 
+void open_input(TestRun& run, std::string_view name, SourceLocation where) {
+  if (run.files_given) return;
+  guarded_open_read(run.input, name, where);
+}
+
 void open_output(TestRun& run, const CheckerConfig& config) {
+  if (run.files_given) {
+    run.score = full_mark;
+    return;
+  }
   assign(run.output, config.output_name);
   const ReadOpen opened = open_read(run.output);
   const int16_t output_code = io_result();
@@ -78,18 +90,31 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   run.score = full_mark;
 }
 
+VerdictText::VerdictText(std::string_view message, uint8_t points) {
+  const auto put = [this](std::string_view text) {
+    for (const char c : text) bytes_[length_++] = c;
+  };
+  put(message.substr(0, max_message_length));
+  put(" ");
+  put(DecimalText(points).view());
+  put(points_word);
+}
+
 void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   message = message.substr(0, max_message_length);
+  if (RunEnding* ending = run_ending()) {
+    // A read that failed unguarded is the run's end, as in the harness.
+    check_io(RunStep::verdict_line);
+    ending->verdict(points, message);
+  }
 
+  const VerdictText verdict(message, points);
   TextWriter* const lines[] = {&screen(), &run.score_sheet};
   for (TextWriter* file : lines) {
     write_str(*file, "Test ");
     write_int(*file, run.test_number);
     write_char(*file, ' ');
-    write_str(*file, message);
-    write_char(*file, ' ');
-    write_int(*file, points);
-    write_str(*file, " puncte");
+    write_str(*file, verdict.view());
     write_line_end(*file);
     check_io(RunStep::verdict_line);
   }

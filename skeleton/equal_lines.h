@@ -4,6 +4,7 @@
 
 #include "byte_class.h"
 #include "io_status.h"
+#include "reading.h"
 #include "text_file.h"
 
 // Passing a run of lines that two files hold alike, for a check that reads
@@ -48,7 +49,8 @@ void skip_equal_lines(TextFile& a, TextFile& b) {
   while (buffered - run >= equal_lines::block_size && !equal_lines::block_stops_run<Barred>(pa + run, pb + run)) {
     run += equal_lines::block_size;
   }
-  while (run > 0 && !is_line_end(pa[run - 1])) --run;
+  const LineEnds ends = line_ends();
+  while (run > 0 && !is_line_end(pa[run - 1], ends)) --run;
   a.consume(run);
   b.consume(run);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The process's one I/O status. A failing file operation leaves its code here;
 // while a code is pending, reads and writes do nothing, and the next guarded
@@ -26,6 +27,10 @@ inline constexpr int16_t code_result_files_disagree = 107;
 inline constexpr int16_t code_size_out_of_range = 201;
 // The host has no memory left for what a step needs.
 inline constexpr int16_t code_heap_overflow = 203;
+
+// The words for a code, the one table of their meanings: "file not found",
+// "invalid number", ...; "" for a code this layer does not name.
+std::string_view code_meaning(int code);
 
 // Records a failure, replacing any code already pending.
 void set_io_status(int16_t code);

@@ -10,9 +10,10 @@
 // run with the run-time error report when a code is pending in the I/O status.
 void check_io(SourceLocation where = SourceLocation::current());
 
-// Ends the run with the run-time error report for `code`: the screen is
-// flushed, "Runtime error NNN at XXXX:XXXX." follows, and the code becomes the
-// exit status. Result files still open are not written out.
+// Ends the run with the run-time error report for `code` (error_report.h):
+// the screen is flushed, the report's line follows, and the code becomes the
+// exit status. Result files still open are not written out. A judge
+// program's run ends in its own ending instead (run_ending.h).
 [[noreturn]] void run_error(int code, SourceLocation where = SourceLocation::current());
 
 // The same for a step of the start-up or the verdict: the report's location

@@ -131,6 +131,13 @@ ReadOpen open_read(TextFile& file) {
   return ReadOpen::opened;
 }
 
+void open_read_descriptor(TextFile& file, int descriptor) {
+  if (file.mode() != FileMode::closed) close(file);
+  struct stat info{};
+  fstat(descriptor, &info);  // only the identity is taken from it
+  file.adopt(descriptor, FileMode::reading, info);
+}
+
 void create(TextFile& file) {
   if (!file.start_open()) return;
   const int descriptor = open_matching(file.name(), O_WRONLY | O_CREAT | O_TRUNC).descriptor;

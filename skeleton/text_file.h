@@ -118,6 +118,10 @@ enum class ReadOpen { opened, failed, folder_not_listed };
 // writer. Only a regular file is read: a directory, a FIFO or a device (such as
 // /dev/zero, which never ends) is refused (5).
 ReadOpen open_read(TextFile& file);
+// Takes `descriptor`, already open for reading, as the handle's file, read
+// from where it stands (a judge program opens its files by their paths, which
+// may be longer than a name holds); the handle closes it. Never fails.
+void open_read_descriptor(TextFile& file, int descriptor);
 // Creates the file, or truncates an existing one, for writing. A device, as a
 // disk file, gets its text when the buffer is full and at the close.
 void create(TextFile& file);

@@ -7,16 +7,6 @@
 
 namespace {
 
-enum class Request { none, usage, version };
-
-Request request_of(int argc, char** argv) {
-  if (argc != 2) return Request::none;
-  const std::string_view word = argv[1];
-  if (word == "--help" || word == "-h") return Request::usage;
-  if (word == "--version") return Request::version;
-  return Request::none;
-}
-
 // Each checker is named after its problem, as its output file is.
 std::string_view program_name(const ProgramFiles& files) {
   return files.output.substr(0, files.output.find('.'));
@@ -61,11 +51,19 @@ void write_usage(const ProgramFiles& files) {
 
 }  // namespace
 
+InfoRequest info_request(int argc, char** argv) {
+  if (argc != 2) return InfoRequest::none;
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h") return InfoRequest::help;
+  if (word == "--version") return InfoRequest::version;
+  return InfoRequest::none;
+}
+
 void show_usage_when_asked(int argc, char** argv, const ProgramFiles& files) {
-  const Request request = request_of(argc, argv);
-  if (request == Request::none) return;
+  const InfoRequest request = info_request(argc, argv);
+  if (request == InfoRequest::none) return;
   prepare_process();
-  if (request == Request::version) {
+  if (request == InfoRequest::version) {
     write_version(program_name(files));
   } else {
     write_usage(files);

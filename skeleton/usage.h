@@ -12,6 +12,12 @@ struct ProgramFiles {
   std::string_view input;  // empty when the checker reads no input file
 };
 
+// What the command line asks for: only a command line that is exactly one
+// word, "--help" or "-h" (the usage) or "--version", asks for either. The
+// judge programs ask the same.
+enum class InfoRequest { none, help, version };
+InfoRequest info_request(int argc, char** argv);
+
 // When the command line is exactly one word, "--help", "-h" or "--version",
 // writes the usage or the version and ends the run with status 0 before any
 // file is opened; otherwise does nothing.

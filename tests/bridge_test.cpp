@@ -1,6 +1,6 @@
-// End-to-end tables of judge-bridge: each shipped problem package's test run
-// through its output validator (the package's own `run`, which calls the built
-// bridge) and through the CMS protocol, with the team outputs a judge feeds.
+// End-to-end tables of judge-bridge and the judge programs: each shipped
+// problem package's test graded in both protocols, with the team outputs a
+// judge feeds, and the judge-side faults that must be judge errors.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -193,11 +193,12 @@ std::vector<std::string> validator_flags(const std::string& package) {
   return flags;
 }
 
-// The problem-package call of the shipped validator: run in ans feedback [flags...] < team.out.
+// The problem-package call of the package's judge program, with its
+// validator flags: judge-NAME in ans feedback [flags...] < team.out.
 std::vector<std::string> kattis_call(const Workspace& work, const std::string& package,
                                      const std::vector<std::string>& more_flags = {}) {
-  std::vector<std::string> words = {package_path(package) + "/output_validators/bridge/run", test_input(package),
-                                    test_answer(package), work.feedback()};
+  std::vector<std::string> words = {program_path("judge-" + package), test_input(package), test_answer(package),
+                                    work.feedback()};
   for (const std::string& flag : validator_flags(package)) words.push_back(flag);
   words.insert(words.end(), more_flags.begin(), more_flags.end());
   return words;
@@ -262,26 +263,31 @@ std::string cms_score(int points) { return points == 10 ? "1.0\n" : "0." + std::
 
 class PackageTest : public testing::TestWithParam<PackageCase> {};
 
+// The judge program's call with the team output as a file and through a pipe,
+// and judge-bridge kattis CHECKER's, which grades the same.
 TEST_P(PackageTest, ProblemPackageProtocol) {
   const PackageCase& c = GetParam();
   Workspace work;
   work.file("team.out", c.output);
-  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, c.package, c.flags));
-  EXPECT_EQ(outcome.status, expected_exit(c));
-  EXPECT_EQ(outcome.feedback, expected_feedback(c));
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "");
-  expect_clean(outcome);
-}
-
-TEST_P(PackageTest, ProblemPackageProtocolThroughAPipe) {
-  const PackageCase& c = GetParam();
-  Workspace work;
-  work.file("team.out", c.output);
-  const BridgeOutcome outcome = run_bridge(work, kattis_call(work, c.package, c.flags), Input::pipe);
-  EXPECT_EQ(outcome.status, expected_exit(c));
-  EXPECT_EQ(outcome.feedback, expected_feedback(c));
-  expect_clean(outcome);
+  std::vector<std::string> bridge_words = kattis_call(work, c.package, c.flags);
+  bridge_words[0] = c.package;
+  bridge_words.insert(bridge_words.begin(), {program_path("judge-bridge"), "kattis"});
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    Input input;
+  } calls[] = {{"file", kattis_call(work, c.package, c.flags), Input::file},
+               {"pipe", kattis_call(work, c.package, c.flags), Input::pipe},
+               {"judge-bridge", bridge_words, Input::file}};
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.name);
+    const BridgeOutcome outcome = run_bridge(work, call.words, call.input);
+    EXPECT_EQ(outcome.status, expected_exit(c));
+    EXPECT_EQ(outcome.feedback, expected_feedback(c));
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    expect_clean(outcome);
+  }
 }
 
 TEST_P(PackageTest, CmsProtocol) {
@@ -294,6 +300,26 @@ TEST_P(PackageTest, CmsProtocol) {
   EXPECT_EQ(outcome.err, c.message + "\n");
   EXPECT_EQ(outcome.feedback, Files{});
   expect_clean(outcome);
+}
+
+// CMS's own call of the uploaded `checker`: input.txt correct_output.txt
+// user_output.txt, with the task type's fourth word or without.
+TEST_P(PackageTest, CmsProtocolOfTheJudgeProgram) {
+  const PackageCase& c = GetParam();
+  Workspace work;
+  work.file("team.out", c.output);
+  for (const char* task_type : {"", "batch", "outputonly"}) {
+    SCOPED_TRACE(task_type);
+    std::vector<std::string> words = {program_path("judge-" + c.package), test_input(c.package),
+                                      test_answer(c.package), work.team_output()};
+    if (*task_type != '\0') words.push_back(task_type);
+    words.insert(words.end(), c.flags.begin(), c.flags.end());
+    const BridgeOutcome outcome = run_bridge(work, words);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, cms_score(c.checker_verdict ? c.points : 0));
+    EXPECT_EQ(outcome.err, c.message + "\n");
+    expect_clean(outcome);
+  }
 }
 
 PackageCase graded(std::string name, std::string package, std::string output, int points, std::string message,
@@ -456,17 +482,19 @@ TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
   }
 }
 
-// A judge-side fault: exit 1 with the reason in judgeerror.txt and on
-// standard output (problem-package), or on standard error (CMS).
+// A judge-side fault: exit 1, nothing on standard output, the reason in
+// judgeerror.txt (problem-package; on standard error when the feedback folder
+// cannot take it), or on standard error (CMS).
 void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& reason, bool feedback_written = true) {
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(masked(outcome.out), "judge error: " + reason + "\n");
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, "");
   if (feedback_written) {
+    EXPECT_EQ(outcome.err, "");
     ASSERT_EQ(outcome.feedback.size(), 1u);
     EXPECT_EQ(masked(outcome.feedback.begin()->second), reason + "\n");
     EXPECT_EQ(outcome.feedback.begin()->first, "judgeerror.txt");
   } else {
+    EXPECT_EQ(masked(outcome.err), "judge error: " + reason + "\n");
     EXPECT_EQ(outcome.feedback, Files{});
   }
   expect_clean(outcome);
@@ -479,25 +507,35 @@ void expect_cms_judge_error(const BridgeOutcome& outcome, const std::string& rea
   expect_clean(outcome);
 }
 
-// A judge file the checker cannot read, as input or reference: the checker
-// fails with the reference in the output's place too.
+// A judge file the check cannot read, as input or reference: an unreadable
+// number fails with the reference in the output's place too; any other
+// run-time error is the judge's at once.
 struct BrokenJudgeFile {
   std::string name;
   std::string package;
   std::string input;
   std::string answer;
   std::string output;
-  std::string first_report;  // without its location
-  std::string second_report;
+  std::string first_report;   // its location masked
+  std::string second_report;  // empty: there is no second run
 };
 
 void PrintTo(const BrokenJudgeFile& c, std::ostream* out) { *out << c.name; }
 
 class BrokenJudgeFileTest : public testing::TestWithParam<BrokenJudgeFile> {};
 
-std::string both_reports(const BrokenJudgeFile& c) {
-  return "the checker failed on the team output (" + c.first_report + ") and again with the reference in its place (" +
-         c.second_report + ")";
+std::string expected_reason(const BrokenJudgeFile& c, bool kattis, const std::string& input, const std::string& answer,
+                            const std::string& output) {
+  const std::string input_label = (kattis ? "judge_input " : "input ") + input;
+  const std::string answer_label = (kattis ? "judge_answer " : "correct_output ") + answer;
+  const std::string output_label = kattis ? "the team output (standard input)" : "user_output " + output;
+  const std::string check = "the check of " + c.package;
+  if (c.second_report.empty()) {
+    return check + " could not read the files of " + input_label + ", " + answer_label + " and " + output_label +
+           ": " + c.first_report;
+  }
+  return check + " failed on " + output_label + " (" + c.first_report + ") and again with " + answer_label +
+         " in its place (" + c.second_report + ")";
 }
 
 TEST_P(BrokenJudgeFileTest, IsAJudgeError) {
@@ -505,23 +543,29 @@ TEST_P(BrokenJudgeFileTest, IsAJudgeError) {
   Workspace work;
   const std::string input = work.file("judge.in", c.input);
   const std::string answer = work.file("judge.ans", c.answer);
-  work.file("team.out", c.output);
+  const std::string output = work.file("team.out", c.output);
   const std::string bridge = program_path("judge-bridge");
+  const std::string judge = program_path("judge-" + c.package);
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", c.package, input, answer, work.feedback()}),
-                            both_reports(c));
-  expect_cms_judge_error(run_bridge(work, {bridge, "cms", c.package, input, answer, work.team_output()}),
-                         both_reports(c));
+                            expected_reason(c, true, input, answer, output));
+  expect_kattis_judge_error(run_bridge(work, {judge, input, answer, work.feedback()}),
+                            expected_reason(c, true, input, answer, output));
+  expect_cms_judge_error(run_bridge(work, {bridge, "cms", c.package, input, answer, output}),
+                         expected_reason(c, false, input, answer, output));
+  expect_cms_judge_error(run_bridge(work, {judge, input, answer, output}),
+                         expected_reason(c, false, input, answer, output));
 }
 
-const std::string report_106 = "Runtime error 106 at XXXX:XXXX.";
+const std::string report_106 = "Runtime error 106 at XXXX:XXXX. (invalid number)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenJudgeFileTest,
     testing::Values(BrokenJudgeFile{"vilmak_reference", "vilmak", "", "17x\n", "17\n", report_106, report_106},
                     BrokenJudgeFile{"tavik_reference", "tavik", "5 3 4\n", "12x 2\n", "12 2\n", report_106, report_106},
                     BrokenJudgeFile{"tavik_input", "tavik", "5 3 x\n", "12 2\n", "12 2\n", report_106, report_106},
+                    // Not the team's bytes: no second run.
                     BrokenJudgeFile{"zarpa_input_too_large", "zarpa", "51 2\n", "1 2 3\n", "1 2 3\n",
-                                    "Runtime error 201 at XXXX:XXXX.", "Runtime error 201 at XXXX:XXXX."},
+                                    "Runtime error 201 at XXXX:XXXX. (range check)", ""},
                     // The output's bad token is met first, then the reference's own.
                     BrokenJudgeFile{"vilmak_both", "vilmak", "", "x\n", "17x\n", report_106, report_106}),
     CaseName());
@@ -546,15 +590,15 @@ TEST(BadInput, JudgeFilesThatCannotBeRead) {
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, missing, work.team_output()}),
                          "cannot open correct_output " + missing + no_such);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, missing}),
-                         "cannot open contestant_output " + missing + no_such);
+                         "cannot open user_output " + missing + no_such);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.root()}),
-                         "contestant_output " + work.root() + " is a folder, not a file");
+                         "user_output " + work.root() + " is a folder, not a file");
   // A path with a line end in it still gives a one-line reason.
   const std::string two_lines = work.root() + "/miss\ning";
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", two_lines, ans, work.feedback()}),
                             "cannot open judge_input " + work.root() + "/miss?ing" + no_such);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, two_lines}),
-                         "cannot open contestant_output " + work.root() + "/miss?ing" + no_such);
+                         "cannot open user_output " + work.root() + "/miss?ing" + no_such);
   // A FIFO nobody writes would hold the open, and a device may never end.
   const std::string fifo = work.root() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -564,9 +608,9 @@ TEST(BadInput, JudgeFilesThatCannotBeRead) {
       run_bridge(work, {bridge, "kattis", "tavik", fifo, test_answer("tavik"), work.feedback()}),
       "judge_input " + fifo + " is not a regular file");
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, fifo}),
-                         "contestant_output " + fifo + " is not a regular file");
+                         "user_output " + fifo + " is not a regular file");
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, "/dev/zero"}),
-                         "contestant_output /dev/zero is not a regular file");
+                         "user_output /dev/zero is not a regular file");
 }
 
 TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
@@ -587,43 +631,43 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "strict"}),
                             "unknown flag strict (known: partial, raw)");
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.team_output(), "partial", "Raw"}),
-                         "unknown flag Raw (known: partial, raw)");
+                         "unknown flag Raw (known: batch, outputonly, partial, raw)");
+  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "--time-bound=5"}),
+                            "option --time-bound=5 must come before the judge's words");
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans}),
                             "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]",
                             false);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
-                         "usage: judge-bridge cms CHECKER input correct_output contestant_output [FLAG...]");
+                         "usage: judge-bridge cms CHECKER input correct_output user_output [FLAG...]");
   // The rest of the command line still names the feedback folder.
+  const std::string seconds = "option --time-bound takes a whole number of seconds from 1 to 3600, not ";
   expect_kattis_judge_error(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),
-                            "unknown option --time-bound=0");
+                            seconds + "0");
+  expect_kattis_judge_error(
+      run_bridge(work, {bridge, "--time-bound=1.5", "kattis", "vilmak", in, ans, work.feedback()}), seconds + "1.5");
   expect_kattis_judge_error(
       run_bridge(work, {bridge, "--checker", "--time-bound=5", "kattis", "vilmak", in, ans, work.feedback(), "raw"}),
-      "unknown option --checker");
-  const std::string nowhere = work.root() + "/nowhere";
-  expect_cms_judge_error(
-      run_bridge(work, {bridge, "--checker-dir=" + nowhere, "cms", "vilmak", in, ans, work.team_output()}),
-      "the checker program " + nowhere + "/vilmak is missing or not executable");
+      "unknown option --checker (known: --time-bound=SECONDS, --checker-dir=DIR)");
+  // The judge programs know no --checker-dir, and tell the flags of the protocol their words name.
+  const std::string judge = program_path("judge-vilmak");
+  expect_kattis_judge_error(run_bridge(work, {judge, "--checker-dir=x", in, ans, work.feedback()}),
+                            "unknown option --checker-dir=x (known: --time-bound=SECONDS)");
+  expect_kattis_judge_error(run_bridge(work, {judge, in, ans, work.feedback(), "batch"}),
+                            "unknown flag batch (known: partial, raw)");
+  expect_cms_judge_error(run_bridge(work, {judge, in, ans, work.team_output(), "strict"}),
+                         "unknown flag strict (known: batch, outputonly, partial, raw)");
+  expect_cms_judge_error(run_bridge(work, {judge, in, ans}),
+                         "usage: judge-vilmak judge_input judge_answer feedback_dir [partial] [raw] < team_output, "
+                         "or input correct_output user_output [batch|outputonly]");
 }
 
-// `path` (absolute) written relative to the working folder, as a user would type it.
-std::string relative_to_working_folder(const std::string& path) {
-  char here[4096];
-  if (getcwd(here, sizeof here) == nullptr) return path;
-  std::string up = "./";
-  for (const char* at = here; *at != '\0'; ++at) {
-    if (*at == '/' && at[1] != '\0') up += "../";
-  }
-  return up + path.substr(1);
-}
-
-// The checker runs in its own folder, so a relative --checker-dir must still lead to it.
-TEST(CheckerLocation, RelativeCheckerDirIsFound) {
+// The checks are built in: --checker-dir, which once named where the checker
+// programs were, is still taken, and changes nothing.
+TEST(CheckerLocation, CheckerDirIsTakenAndHasNoEffect) {
   Workspace work;
   work.file("team.out", "17\n");
-  const std::string checker_dir = relative_to_working_folder(CHECKER_BIN_DIR);
-  ASSERT_EQ(access((checker_dir + "/vilmak").c_str(), X_OK), 0) << checker_dir;
   const BridgeOutcome outcome =
-      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + checker_dir, "cms", "vilmak",
+      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/nowhere", "cms", "vilmak",
                         test_input("vilmak"), test_answer("vilmak"), work.team_output()});
   expect_cms_accepted(outcome);
 }
@@ -643,11 +687,12 @@ TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
   // A FIFO where a feedback file goes would hold the open without a reader.
   const std::string fifo = work.feedback() + "/judgemessage.txt";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()}),
-                            "the feedback files cannot be written in " + work.feedback());
-  unlink(fifo.c_str());
+  // It is replaced, not opened: the judge reads the verdict line there.
+  const BridgeOutcome replaced = run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()});
+  EXPECT_EQ(replaced.status, 42);
+  EXPECT_EQ(replaced.feedback, (Files{{"judgemessage.txt", "OK! 10 puncte\n"}}));
   // Emptied now: once the folder is read-only, only root could empty it.
-  unlink((work.feedback() + "/judgeerror.txt").c_str());
+  unlink((work.feedback() + "/judgemessage.txt").c_str());
 
   chmod(work.feedback().c_str(), 0500);
   const bool writable = access(work.feedback().c_str(), W_OK) == 0;
@@ -678,74 +723,7 @@ TEST(BadInput, StandardInputThatIsNotReadable) {
   }
 }
 
-// A stand-in for a checker, found through --checker-dir: a shell script that
-// leaves what a checker could never leave. The bridge must not guess a verdict.
-struct FakeChecker {
-  std::string name;
-  std::string script;  // runs in the checker's folder
-  std::string reason;
-};
-
-void PrintTo(const FakeChecker& c, std::ostream* out) { *out << c.name; }
-
-class FakeCheckerTest : public testing::TestWithParam<FakeChecker> {};
-
-TEST_P(FakeCheckerTest, IsAJudgeError) {
-  const FakeChecker& c = GetParam();
-  Workspace work;
-  work.file("team.out", "17\n");
-  mkdir((work.root() + "/fake").c_str(), 0700);
-  const std::string script = work.file("fake/vilmak", "#!/bin/sh\n" + c.script + "\n");
-  chmod(script.c_str(), 0700);
-  const auto started = std::chrono::steady_clock::now();
-  const BridgeOutcome outcome =
-      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "--time-bound=2",
-                        "kattis", "vilmak", test_input("vilmak"), test_answer("vilmak"), work.feedback()});
-  expect_kattis_judge_error(outcome, c.reason);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-}
-
-const std::string sheet = "printf 'Problema VilmaK\\r\\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FakeCheckerTest,
-    testing::Values(
-        FakeChecker{"no_result_files", "exit 0", "the checker exited with status 0 but left no result files"},
-        FakeChecker{"tally_differs",
-                    sheet + "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '0 0\\r\\n' >PUNCTAJ.TXT",
-                    "the tally does not match the score sheet"},
-        FakeChecker{"points_above_ten",
-                    sheet + "Test 0 OK! 11 puncte\\r\\n' >borderou.rez; printf '11 0\\r\\n' >PUNCTAJ.TXT",
-                    "the score sheet gives points outside 0 to 10"},
-        FakeChecker{"other_test", sheet + "Test 3 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 3\\r\\n' >PUNCTAJ.TXT",
-                    "the score sheet holds no verdict line for test 0"},
-        FakeChecker{"lf_line_ends", sheet + "Test 0 OK! 10 puncte\\n' >borderou.rez; printf '10 0\\n' >PUNCTAJ.TXT",
-                    "the score sheet holds no verdict line for test 0"},
-        FakeChecker{"two_verdicts",
-                    sheet + "Test 0 OK! 10 puncte\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' "
-                            ">PUNCTAJ.TXT",
-                    "the score sheet's verdict line is malformed"},
-        FakeChecker{
-            "other_header",
-            "printf 'Problema Zarpa\\r\\nTest 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT",
-            "the score sheet does not start with its header"},
-        FakeChecker{"message_too_long",
-                    sheet + "Test 0 '\"$(head -c 256 /dev/zero | tr '\\0' a)\"' 0 puncte\\r\\n' >borderou.rez; "
-                            "printf '0 0\\r\\n' >PUNCTAJ.TXT",
-                    "the score sheet's message is longer than a checker writes"},
-        FakeChecker{"huge_sheet", "head -c 100000 /dev/zero >borderou.rez; : >PUNCTAJ.TXT",
-                    "the checker's result files cannot be read or are too large"},
-        FakeChecker{"error_status_with_verdict",
-                    sheet + "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT; exit 106",
-                    "the checker exited with status 106 but wrote a verdict"},
-        FakeChecker{"error_status_without_report", "exit 106",
-                    "the checker exited with status 106 without a run-time error report"},
-        FakeChecker{"killed", "kill -9 $$", "the checker was killed by signal 9"},
-        FakeChecker{"never_ends", "exec sleep 1000", "the checker ran past the bound of 2 s and was killed"}),
-    CaseName());
-
-// Long outputs, so that the scan for LF runs past its first block while the
-// checker runs, as a file and through a pipe.
+// A long output read in place, across many refills of the read buffer.
 TEST(TeamOutput, LongCrLfOutputIsAccepted) {
   Workspace work;
   std::string output;
@@ -776,7 +754,7 @@ TEST(TeamOutput, TheJudgesAnswerFileItselfIsAccepted) {
 }
 
 // A team output that never ends, or a pipe whose writer neither writes nor
-// closes it: the copy stops at the time bound, a judge error.
+// closes it: the run ends at the time bound, a judge error.
 TEST(TeamOutput, OneThatNeverEndsStopsAtTheTimeBound) {
   Workspace work;
   work.file("team.out", "");
@@ -786,31 +764,15 @@ TEST(TeamOutput, OneThatNeverEndsStopsAtTheTimeBound) {
     SCOPED_TRACE(input == Input::held_pipe ? "held pipe" : "endless pipe");
     const auto started = std::chrono::steady_clock::now();
     expect_kattis_judge_error(run_bridge(work, call, input),
-                              "cannot copy the team output: read: the time bound passed before its end");
+                              "the check of vilmak did not end within the time bound of 1 s: the team output was "
+                              "still being read");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   }
 }
 
-// An output written with LF alone is converted before the checker first
-// runs, so the checker runs once, on the converted bytes, in the bridge's
-// first run folder: a first run that the scan stopped would have taken it.
-TEST(TeamOutput, LfOnlyOutputIsConvertedBeforeTheOneRun) {
-  Workspace work;
-  work.file("team.out", "17\n");
-  mkdir((work.root() + "/fake").c_str(), 0700);
-  const std::string runs = work.root() + "/runs";
-  const std::string script =
-      work.file("fake/vilmak", "#!/bin/sh\n{ basename \"$PWD\"; cat vilmak.out; } >>'" + runs + "'\n" + sheet +
-                                   "Test 0 OK! 10 puncte\\r\\n' >borderou.rez; printf '10 0\\r\\n' >PUNCTAJ.TXT\n");
-  chmod(script.c_str(), 0700);
-  const BridgeOutcome outcome =
-      run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/fake", "kattis", "vilmak",
-                        test_input("vilmak"), test_answer("vilmak"), work.feedback()});
-  expect_kattis_accepted(outcome);
-  EXPECT_EQ(read_file(runs), "run1\n17\r\n");
-}
-
-TEST(TeamOutput, LoneLineFeedFarIntoALongOutputIsConverted) {
+// A lone LF far into a long output ends its line as CR LF does, without
+// any copy; `raw` keeps LF a blank byte.
+TEST(TeamOutput, LoneLineFeedFarIntoALongOutputEndsALine) {
   Workspace work;
   // The checker sees the first line's value beyond the last column only when the
   // LF deep in the file stays unconverted.

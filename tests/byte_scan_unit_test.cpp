@@ -14,11 +14,46 @@
 #include "reading.h"
 #include "text_file.h"
 
-// Every fast path against the byte predicates, over all 256 byte values, with
-// the byte at places that fall in the first small block, on the edges of the
-// large and small blocks and in the tail that is tested byte by byte.
+// Every fast path and reader against the byte classes as the rules state them,
+// written out here apart from the code's predicates, over all 256 byte values,
+// with the byte at places that fall in the first small block, on the edges of
+// the large and small blocks and in the tail that is tested byte by byte.
 
 namespace {
+
+// The classes of the rules. The end mark: 0x1A. Blank: 0x00 to 0x20 but the
+// end mark. A line end: CR, and for a judge LF too.
+bool rule_end_mark(unsigned char c) { return c == 0x1A; }
+bool rule_blank(unsigned char c) { return (c <= 0x19) || (c >= 0x1B && c <= 0x20); }
+bool rule_line_end(unsigned char c, LineEnds ends) {
+  return c == 0x0D || (ends == LineEnds::cr_or_lf && c == 0x0A);
+}
+bool rule_line_stop(unsigned char c, LineEnds ends) { return rule_line_end(c, ends) || rule_end_mark(c); }
+bool rule_stops_blank_scan(unsigned char c, bool keep_line, LineEnds ends) {
+  return !rule_blank(c) || (keep_line && rule_line_end(c, ends));
+}
+bool rule_token_byte(unsigned char c) { return c >= 0x21; }
+
+constexpr LineEnds both_line_ends[] = {LineEnds::cr, LineEnds::cr_or_lf};
+
+std::string ends_name(LineEnds ends) { return ends == LineEnds::cr ? "CR" : "CR or LF"; }
+
+TEST(ByteClassTest, PredicatesAreTheRulesClasses) {
+  for (int value = 0; value < 256; ++value) {
+    const auto c = static_cast<unsigned char>(value);
+    EXPECT_EQ(is_end_mark(c), rule_end_mark(c)) << "byte " << value;
+    EXPECT_EQ(is_blank(c), rule_blank(c)) << "byte " << value;
+    EXPECT_EQ(is_token_byte(c), rule_token_byte(c)) << "byte " << value;
+    for (const LineEnds ends : both_line_ends) {
+      EXPECT_EQ(is_line_end(c, ends), rule_line_end(c, ends)) << "byte " << value << ", " << ends_name(ends);
+      EXPECT_EQ(is_line_stop(c, ends), rule_line_stop(c, ends)) << "byte " << value << ", " << ends_name(ends);
+      for (const bool keep : {false, true}) {
+        EXPECT_EQ(stops_blank_scan(c, keep, ends), rule_stops_blank_scan(c, keep, ends))
+            << "byte " << value << ", " << ends_name(ends) << (keep ? ", keeping the line" : "");
+      }
+    }
+  }
+}
 
 constexpr std::size_t buffer_length = 600;
 const std::size_t places[] = {0, 1, 15, 16, 31, 32, 33, 63, 64, 255, 256, 257, 287, 288, 300, 511, 512, 570, 599};
@@ -35,45 +70,52 @@ std::vector<unsigned char> buffer_with(unsigned char filler, unsigned char c, st
 std::size_t expected_stop(bool stops, std::size_t place) { return stops ? place : buffer_length; }
 
 // The fillers must not stop the scans they fill, or every case would pass.
-static_assert(!stops_blank_scan(' ', true) && !stops_blank_scan(' ', false));
-static_assert(!is_line_stop('a'));
+static_assert(!stops_blank_scan(' ', true, LineEnds::cr_or_lf) && !stops_blank_scan(' ', false));
+static_assert(!is_line_stop('a', LineEnds::cr_or_lf));
 
-TEST(ByteScanTest, BlankScansStopWhereThePredicateSays) {
+TEST(ByteScanTest, BlankScansStopWhereTheRulesSay) {
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<unsigned char>(value);
     for (const std::size_t place : places) {
       const std::vector<unsigned char> bytes = buffer_with(' ', c, place);
       const unsigned char* begin = bytes.data();
       const unsigned char* end = begin + bytes.size();
-      for (const bool keep_cr : {false, true}) {
-        EXPECT_EQ(skip_blank_bytes(begin, end, keep_cr) - begin, expected_stop(stops_blank_scan(c, keep_cr), place))
-            << "byte " << value << " at " << place << (keep_cr ? ", keeping CR" : "");
+      for (const LineEnds ends : both_line_ends) {
+        for (const bool keep_cr : {false, true}) {
+          EXPECT_EQ(skip_blank_bytes(begin, end, keep_cr, ends) - begin,
+                    expected_stop(rule_stops_blank_scan(c, keep_cr, ends), place))
+              << "byte " << value << " at " << place << ", " << ends_name(ends)
+              << (keep_cr ? ", keeping the line" : "");
+        }
       }
     }
   }
 }
 
-TEST(ByteScanTest, LineScanStopsWhereThePredicateSays) {
+TEST(ByteScanTest, LineScanStopsWhereTheRulesSay) {
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<unsigned char>(value);
     for (const std::size_t place : places) {
       const std::vector<unsigned char> bytes = buffer_with('a', c, place);
       const unsigned char* begin = bytes.data();
-      EXPECT_EQ(find_line_stop(begin, begin + bytes.size()) - begin, expected_stop(is_line_stop(c), place))
-          << "byte " << value << " at " << place;
+      for (const LineEnds ends : both_line_ends) {
+        EXPECT_EQ(find_line_stop(begin, begin + bytes.size(), ends) - begin,
+                  expected_stop(rule_line_stop(c, ends), place))
+            << "byte " << value << " at " << place << ", " << ends_name(ends);
+      }
     }
   }
 }
 
 // The block tests on their own, at every place of a block.
-template <class Stop, std::size_t size>
-void expect_block_tests_agree(unsigned char filler, const char* name) {
+template <class Stop, std::size_t size, class Rule>
+void expect_block_tests_agree(unsigned char filler, const char* name, Rule rule) {
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<unsigned char>(value);
     for (std::size_t place = 0; place < size; ++place) {
       std::vector<unsigned char> block(size, filler);
       block[place] = c;
-      const bool stops = Stop::test(c);
+      const bool stops = rule(c);
       EXPECT_EQ((byte_scan::block_has_stop<Stop, size>(block.data())), stops)
           << name << ", byte " << value << " at " << place;
       if constexpr (size < 256) {
@@ -84,15 +126,25 @@ void expect_block_tests_agree(unsigned char filler, const char* name) {
   }
 }
 
-TEST(ByteScanTest, BlockTestsAgreeWithThePredicates) {
-  using byte_scan::block_size;
-  using byte_scan::small_block_size;
-  expect_block_tests_agree<byte_scan::BlankStop<false>, small_block_size>(' ', "blank");
-  expect_block_tests_agree<byte_scan::BlankStop<true>, small_block_size>(' ', "blank keeping CR");
-  expect_block_tests_agree<byte_scan::LineStop, small_block_size>('a', "line");
-  expect_block_tests_agree<byte_scan::BlankStop<false>, block_size>(' ', "blank");
-  expect_block_tests_agree<byte_scan::BlankStop<true>, block_size>(' ', "blank keeping CR");
-  expect_block_tests_agree<byte_scan::LineStop, block_size>('a', "line");
+template <std::size_t size>
+void expect_every_block_test_agrees() {
+  using byte_scan::BlankStop;
+  using byte_scan::LineStop;
+  constexpr LineEnds cr = LineEnds::cr;
+  constexpr LineEnds lf = LineEnds::cr_or_lf;
+  expect_block_tests_agree<BlankStop<false>, size>(' ', "blank", [](unsigned char c) { return !rule_blank(c); });
+  expect_block_tests_agree<BlankStop<true>, size>(' ', "blank keeping CR",
+                                                  [](unsigned char c) { return rule_stops_blank_scan(c, true, cr); });
+  expect_block_tests_agree<BlankStop<true, lf>, size>(
+      ' ', "blank keeping CR or LF", [](unsigned char c) { return rule_stops_blank_scan(c, true, lf); });
+  expect_block_tests_agree<LineStop<cr>, size>('a', "line", [](unsigned char c) { return rule_line_stop(c, cr); });
+  expect_block_tests_agree<LineStop<lf>, size>('a', "line, CR or LF",
+                                               [](unsigned char c) { return rule_line_stop(c, lf); });
+}
+
+TEST(ByteScanTest, BlockTestsAgreeWithTheRules) {
+  expect_every_block_test_agrees<byte_scan::small_block_size>();
+  expect_every_block_test_agrees<byte_scan::block_size>();
 }
 
 struct BarredQ {
@@ -106,7 +158,7 @@ TEST(ByteScanTest, RunOfLinesAlikeStopsWhereThePredicatesSay) {
       std::vector<unsigned char> a(equal_lines::block_size, 'a');
       a[place] = c;
       std::vector<unsigned char> b = a;
-      EXPECT_EQ(equal_lines::block_stops_run<BarredQ>(a.data(), b.data()), is_end_mark(c) || BarredQ::test(c))
+      EXPECT_EQ(equal_lines::block_stops_run<BarredQ>(a.data(), b.data()), rule_end_mark(c) || c == 'Q')
           << "byte " << value << " at " << place << " in both";
       b[place] = static_cast<unsigned char>(c ^ 1);
       EXPECT_TRUE(equal_lines::block_stops_run<BarredQ>(a.data(), b.data()))
@@ -124,6 +176,7 @@ class ReadingByteTest : public testing::Test {
   }
   void TearDown() override {
     io_result();
+    set_line_ends(LineEnds::cr);
     remove_directory(directory_);
   }
 
@@ -143,37 +196,40 @@ class ReadingByteTest : public testing::Test {
 const std::size_t reading_places[] = {0, 1, 31, 32, 300};
 const std::size_t reading_capacities[] = {7, default_buffer_capacity};
 
-TEST_F(ReadingByteTest, EveryByteValueReadsAsThePredicatesSay) {
+TEST_F(ReadingByteTest, EveryByteValueReadsAsTheRulesSay) {
+  for (const LineEnds ends : both_line_ends) {
+  set_line_ends(ends);
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<unsigned char>(value);
     const std::string byte(1, static_cast<char>(c));
     for (const std::size_t place : reading_places) {
       for (const std::size_t capacity : reading_capacities) {
         SCOPED_TRACE("byte " + std::to_string(value) + " after " + std::to_string(place) + " bytes, capacity " +
-                     std::to_string(capacity));
+                     std::to_string(capacity) + ", line ends " + ends_name(ends));
         for (const bool keep_cr : {false, true}) {
           open(std::string(place, ' ') + byte + "9", capacity);
           const bool at_end = keep_cr ? seek_eoln(*file_) : seek_eof(*file_);
-          const bool stops = stops_blank_scan(c, keep_cr);
-          EXPECT_EQ(at_end, stops && (is_end_mark(c) || (keep_cr && is_line_end(c))));
+          const bool stops = rule_stops_blank_scan(c, keep_cr, ends);
+          EXPECT_EQ(at_end, stops && (rule_end_mark(c) || (keep_cr && rule_line_end(c, ends))));
           // What is left: the byte itself when it stopped the scan, else the 9.
-          const std::string rest = stops ? (is_line_stop(c) ? "" : byte + "9") : "9";
+          const std::string rest = stops ? (rule_line_stop(c, ends) ? "" : byte + "9") : "9";
           EXPECT_EQ(read_line(*file_, 255).view(), rest);
         }
 
         // A line is cut to 255 bytes.
         open(std::string(place, 'a') + byte + "9\rZ", capacity);
-        const std::string line = is_line_stop(c) ? std::string(place, 'a') : std::string(place, 'a') + byte + "9";
+        const std::string line =
+            rule_line_stop(c, ends) ? std::string(place, 'a') : std::string(place, 'a') + byte + "9";
         EXPECT_EQ(read_line(*file_, 255).view(), line.substr(0, 255));
 
         open(std::string(place, 'a') + byte + "9\rZ", capacity);
         skip_line(*file_);
-        EXPECT_EQ(read_line(*file_, 255).view(), is_end_mark(c) ? "" : is_line_end(c) ? "9" : "Z");
+        EXPECT_EQ(read_line(*file_, 255).view(), rule_end_mark(c) ? "" : rule_line_end(c, ends) ? "9" : "Z");
 
         open("7" + byte + "8", capacity);
         const int32_t number = read_int(*file_);
         const int16_t status = io_result();
-        if (is_token_byte(c)) {
+        if (rule_token_byte(c)) {
           EXPECT_EQ(number == 7 * 100 + (c - '0') * 10 + 8 && status == 0, c >= '0' && c <= '9');
         } else {
           EXPECT_EQ(number, 7);
@@ -181,6 +237,7 @@ TEST_F(ReadingByteTest, EveryByteValueReadsAsThePredicatesSay) {
         }
       }
     }
+  }
   }
 }
 

@@ -203,8 +203,8 @@ class ReadingTest : public testing::TestWithParam<std::tuple<Case, std::size_t>>
   InScratchDirectory scratch;
 };
 
-TEST_P(ReadingTest, GivesTheSameAnswersAtEveryCapacity) {
-  const auto& [c, capacity] = GetParam();
+// Runs the case's session on its bytes, read through a buffer of `capacity`.
+void expect_session(const InScratchDirectory& scratch, const Case& c, std::size_t capacity) {
   TextFile file(capacity);
   scratch.open(file, c.bytes);
   ASSERT_EQ(io_result(), 0);
@@ -220,12 +220,54 @@ TEST_P(ReadingTest, GivesTheSameAnswersAtEveryCapacity) {
   EXPECT_EQ(actual, expected) << "bytes: " << visible(c.bytes);
 }
 
+std::string session_name(const testing::TestParamInfo<std::tuple<Case, std::size_t>>& run) {
+  const std::size_t capacity = std::get<1>(run.param);
+  return std::string(std::get<0>(run.param).name) + "_capacity_" +
+         (capacity == default_buffer_capacity ? "default" : std::to_string(capacity));
+}
+
+TEST_P(ReadingTest, GivesTheSameAnswersAtEveryCapacity) {
+  const auto& [c, capacity] = GetParam();
+  expect_session(scratch, c, capacity);
+}
+
 INSTANTIATE_TEST_SUITE_P(Tables, ReadingTest, testing::Combine(testing::ValuesIn(cases), testing::ValuesIn(capacities)),
-                         [](const testing::TestParamInfo<std::tuple<Case, std::size_t>>& run) {
-                           const std::size_t capacity = std::get<1>(run.param);
-                           return std::string(std::get<0>(run.param).name) + "_capacity_" +
-                                  (capacity == default_buffer_capacity ? "default" : std::to_string(capacity));
-                         });
+                         session_name);
+
+// --- A judge's line ends ------------------------------------------------------
+
+// For a judge a lone LF ends a line as CR LF does: the same answers as the
+// contest's rules give on the text with each lone LF made CR LF.
+const Case judge_cases[] = {
+    {"lone_lf_ends_a_line", "ab\ncd\r\nef", {Line("ab"), Skip(), Line("cd"), Skip(), Line("ef"), Skip(), Eof(true)}},
+    {"lone_lf_ends_a_line_for_seek_eoln", "1\n2", {Int(1), Eoln(true), Eof(false), Int(2), Eoln(true)}},
+    {"seek_eoln_stops_at_lf_unconsumed", " \t\n x", {Eoln(true), Eoln(true), Line(""), Skip(), Line(" x")}},
+    {"cr_lf_is_one_line_end", "a\r\nb", {Skip(), Line("b"), Skip(), Eof(true)}},
+    {"cr_lf_then_lone_lf_is_two", "a\r\n\nb", {Skip(), Line(""), Skip(), Line("b")}},
+    {"two_lone_lfs_are_two_lines", "a\n\nb", {Skip(), Line(""), Skip(), Line("b")}},
+    {"lf_then_cr_is_two_lines", "a\n\rb", {Skip(), Line(""), Skip(), Line("b")}},
+    {"cr_alone_still_ends_a_line", "ab\rcd", {Line("ab"), Skip(), Line("cd")}},
+    {"lf_ends_a_token", "12\n34", {Int(12), Eoln(true), Int(34)}},
+    {"lf_line_cut_to_255", a300 + "\nnext", {Line(a300.substr(0, 255)), Skip(), Line("next")}},
+    {"lf_before_the_end_mark", "1\n\x1A" "2", {Int(1), Eoln(true), Skip(), Eoln(true), Eof(true), Int(0)}},
+    {"lf_at_the_physical_end", "7\n", {Int(7), Eoln(true), Skip(), Eof(true), Eoln(true)}},
+    {"blank_run_then_lf", cat({std::string(50, ' '), "\n", std::string(49, '\t'), "5"}), {Eoln(true), Skip(), Int(5)}},
+};
+
+class JudgeLineEndsTest : public testing::TestWithParam<std::tuple<Case, std::size_t>> {
+ protected:
+  void SetUp() override { set_line_ends(LineEnds::cr_or_lf); }
+  void TearDown() override { set_line_ends(LineEnds::cr); }
+  InScratchDirectory scratch;
+};
+
+TEST_P(JudgeLineEndsTest, GivesTheSameAnswersAtEveryCapacity) {
+  const auto& [c, capacity] = GetParam();
+  expect_session(scratch, c, capacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, JudgeLineEndsTest,
+                         testing::Combine(testing::ValuesIn(judge_cases), testing::ValuesIn(capacities)), session_name);
 
 // --- Long blank runs -----------------------------------------------------------
 

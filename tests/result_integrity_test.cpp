@@ -304,9 +304,12 @@ TEST(NoDescriptorToSpare, BridgeJudgeErrorLineReachesAPipe) {
   const RunOutcome outcome = run_program_prepared(
       directory, "judge-bridge", {"kattis", "vilmak", "in", "ans", directory}, no_descriptors);
   remove_directory(directory);
+  // A judge error writes nothing to standard output: with no descriptor for
+  // judgeerror.txt, its line reaches standard error whole.
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.screen.rfind("judge error: ", 0), 0u) << visible(outcome.screen);
-  EXPECT_EQ(outcome.screen.back(), '\n') << visible(outcome.screen);
+  EXPECT_EQ(outcome.screen, "");
+  EXPECT_EQ(outcome.errors.rfind("judge error: ", 0), 0u) << visible(outcome.errors);
+  EXPECT_EQ(outcome.errors.back(), '\n') << visible(outcome.errors);
 }
 
 // --- a start-up that cannot make the standard descriptors safe ---------------------
@@ -352,11 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClosedCase{"checker_all_three_closed", "vilmak", test_3, "<&- >&- 2>&-", "", 2},
                     ClosedCase{"checker_input_closed_reports_on_the_screen", "vilmak", test_3, "<&-",
                                error_report(2), 2},
+                    // A judge error's line goes to standard error alone, closed here.
                     ClosedCase{"bridge_error_stream_closed",
                                "judge-bridge",
                                {"kattis", "vilmak", "Vilmak.ok", "Vilmak.ok", "."},
                                "2>&-",
-                               "judge error: a closed standard descriptor cannot be opened on /dev/null\n",
+                               "",
                                1}),
     CaseName());
 

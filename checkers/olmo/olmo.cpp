@@ -60,3 +60,8 @@ void check_olmo(TestRun& run) {
   if (penalised) report_verdict(run, static_cast<uint8_t>(run.score), penalty_note);
   report_verdict(run, 10, "OK!");
 }
+
+void enter_olmo(TestRun& run) {
+  open_output(run, olmo_config);
+  check_olmo(run);
+}

@@ -6,3 +6,7 @@
 // with one point taken for each upper-case X or O, which counts as lower case.
 extern const CheckerConfig olmo_config;
 [[noreturn]] void check_olmo(TestRun& run);
+
+// The entry, after the start-up has opened the reference: the steps of the
+// check in their order, from the output's opening to the verdict.
+[[noreturn]] void enter_olmo(TestRun& run);

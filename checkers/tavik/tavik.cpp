@@ -37,7 +37,7 @@ const CheckerConfig tavik_config = {
 // of a verdict against the contestant. The first number is not used.
 TavikInput read_tavik_input(TestRun& run) {
   TavikInput input;
-  guarded_open_read(run.input, input_name);
+  open_input(run, input_name);
   guarded_read_int16(run.input);
   input.replace_count = guarded_read_int16(run.input);
   input.panels_given = guarded_read_int16(run.input);
@@ -66,4 +66,10 @@ void check_tavik(TestRun& run, const TavikInput& input) {
   if (candidate_panels > input.replace_count)
     report_verdict(run, 0, "Numar de panouri incorect fata de numar de tavik de inlocuit:");
   report_verdict(run, 10, "OK!");
+}
+
+void enter_tavik(TestRun& run) {
+  const TavikInput input = read_tavik_input(run);
+  open_output(run, tavik_config);
+  check_tavik(run, input);
 }

@@ -16,3 +16,7 @@ struct TavikInput {
 TavikInput read_tavik_input(TestRun& run);
 
 [[noreturn]] void check_tavik(TestRun& run, const TavikInput& input);
+
+// The entry, after the start-up has opened the reference: the steps of the
+// check in their order, from the output's opening to the verdict.
+[[noreturn]] void enter_tavik(TestRun& run);

@@ -17,3 +17,8 @@ void check_vilmak(TestRun& run) {
   if (candidate_count != expected_count) report_verdict(run, 0, "Valoare gresita pentru numar de dreptunghiuri");
   report_verdict(run, 10, "OK!");
 }
+
+void enter_vilmak(TestRun& run) {
+  open_output(run, vilmak_config);
+  check_vilmak(run);
+}

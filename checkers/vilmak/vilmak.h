@@ -6,3 +6,7 @@
 // first number of the reference, on all 32 bits.
 extern const CheckerConfig vilmak_config;
 [[noreturn]] void check_vilmak(TestRun& run);
+
+// The entry, after the start-up has opened the reference: the steps of the
+// check in their order, from the output's opening to the verdict.
+[[noreturn]] void enter_vilmak(TestRun& run);

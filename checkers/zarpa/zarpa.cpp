@@ -53,7 +53,7 @@ const CheckerConfig zarpa_config = {
 };
 
 void check_zarpa(TestRun& run) {
-  guarded_open_read(run.input, zarpa_config.input_name);
+  open_input(run, zarpa_config.input_name);
   const int16_t column_count = guarded_read_int16(run.input);
   const int16_t row_count = guarded_read_int16(run.input);
   guarded_skip_line(run.input);
@@ -79,4 +79,9 @@ void check_zarpa(TestRun& run) {
   if (walk.row > 0 && walk.column != column_count) report_verdict(run, 0, "Numar de coloane incorecte pentru matrice:");
   if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt: ");
   report_verdict(run, 10, "OK!");
+}
+
+void enter_zarpa(TestRun& run) {
+  open_output(run, zarpa_config);
+  check_zarpa(run);
 }

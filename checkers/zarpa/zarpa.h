@@ -6,3 +6,7 @@
 // and value by value.
 extern const CheckerConfig zarpa_config;
 [[noreturn]] void check_zarpa(TestRun& run);
+
+// The entry, after the start-up has opened the reference: the steps of the
+// check in their order, from the output's opening to the verdict.
+[[noreturn]] void enter_zarpa(TestRun& run);

@@ -1,0 +1,62 @@
+#include "bridge_command_line.h"
+
+#include <string_view>
+
+#include "checker_registry.h"
+
+namespace {
+
+const CheckerEntry* find_checker(std::string_view name) {
+  for (const CheckerEntry& entry : checker_registry) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::string known_checkers() {
+  std::string list;
+  for (const CheckerEntry& entry : checker_registry) list += (list.empty() ? "" : ", ") + std::string(entry.name);
+  return list;
+}
+
+}  // namespace
+
+ParsedRequest parse_bridge_command_line(int argc, char** argv) {
+  ParsedRequest parsed;
+  const int at = parse_options(argc, argv, true, parsed);
+  if (at >= argc) {
+    record_failure(parsed, "no protocol given: the first word must be kattis or cms");
+    return parsed;
+  }
+  const std::string_view word = argv[at];
+  JudgeRequest& request = parsed.request;
+  if (word == "kattis") {
+    request.protocol = Protocol::package;
+  } else if (word == "cms") {
+    request.protocol = Protocol::cms;
+  } else {
+    record_failure(parsed, "unknown protocol " + std::string(word) + " (known: kattis, cms)");
+    return parsed;
+  }
+  if (argc - at < 5) {
+    record_failure(parsed, request.protocol == Protocol::package
+                               ? "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]"
+                               : "usage: judge-bridge cms CHECKER input correct_output user_output [FLAG...]");
+    return parsed;
+  }
+  request.checker = find_checker(argv[at + 1]);
+  if (request.checker == nullptr) {
+    record_failure(parsed, "unknown checker " + std::string(argv[at + 1]) + " (known: " + known_checkers() + ")");
+  }
+  parse_paths(argc, argv, at + 2, parsed);
+  return parsed;
+}
+
+
+std::string bridge_usage() {
+  return "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER judge_input judge_answer feedback_dir [partial] "
+         "[raw] < team_output\n"
+         "       judge-bridge [--time-bound=SECONDS] cms CHECKER input correct_output user_output [batch|outputonly] [raw]\n"
+         "CHECKER is one of: " +
+         known_checkers() + ". Each form grades as the judge program judge-CHECKER does.\n";
+}

@@ -1,0 +1,52 @@
+#include "feedback_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+bool write_all(int descriptor, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+}  // namespace
+
+PreparedFeedback prepare_feedback(const std::string& feedback_dir, std::string_view name, std::string text) {
+  PreparedFeedback file;
+  file.path = feedback_dir + "/" + std::string(name);
+  file.temporary = feedback_dir + "/." + std::string(name) + "." + std::to_string(getpid());
+  file.text = std::move(text);
+  return file;
+}
+
+bool put_feedback(const PreparedFeedback& file) {
+  // A leftover of a killed run that had this process number, or a link planted there.
+  unlink(file.temporary.c_str());
+  const int descriptor =
+      open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (descriptor < 0) return false;
+  const bool written = write_all(descriptor, file.text);
+  const bool closed = close(descriptor) == 0;
+  if (written && closed && rename(file.temporary.c_str(), file.path.c_str()) == 0) return true;
+  unlink(file.temporary.c_str());
+  return false;
+}
+
+std::string feedback_folder_failure(const std::string& feedback_dir) {
+  struct stat info{};
+  if (stat(feedback_dir.c_str(), &info) != 0) return "the feedback folder " + feedback_dir + " does not exist";
+  if (!S_ISDIR(info.st_mode)) return "the feedback folder " + feedback_dir + " is not a folder";
+  if (access(feedback_dir.c_str(), W_OK | X_OK) != 0)
+    return "the feedback folder " + feedback_dir + " cannot be written";
+  return "";
+}

@@ -1,0 +1,69 @@
+#include "judge_program.h"
+
+#include <string>
+
+#include "checkers_version.h"
+#include "cms_report.h"
+#include "feedback_files.h"
+#include "judge_grading.h"
+#include "kattis_report.h"
+#include "process_exit.h"
+#include "standard_descriptors.h"
+#include "standard_streams.h"
+#include "text_file.h"
+#include "time_bound.h"
+
+namespace {
+
+[[noreturn]] void report_judge_error(const JudgeRequest& request, const std::string& reason) {
+  if (request.protocol == Protocol::package && feedback_folder_failure(request.feedback_dir).empty()) {
+    report_package_judge_error(request.feedback_dir, reason);
+  }
+  // A folder that cannot take judgeerror.txt, or no protocol known: standard error.
+  if (request.protocol == Protocol::cms) report_cms_judge_error(reason);
+  report_package_judge_error("", reason);
+}
+
+// Why the request cannot be graded, or "".
+std::string request_failure(const ParsedRequest& parsed, const std::string& input_failure) {
+  if (!parsed.failure.empty()) return parsed.failure;
+  if (parsed.request.protocol != Protocol::package) return "";
+  const std::string failure = feedback_folder_failure(parsed.request.feedback_dir);
+  return failure.empty() ? input_failure : failure;
+}
+
+}  // namespace
+
+std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {
+  const InfoRequest info = info_request(argc, argv);
+  if (info != InfoRequest::none) {
+    const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
+    exit_process(write_text(1, text) ? 0 : 1);
+  }
+  // Asked before a closed standard input can be given /dev/null in its place.
+  std::string input_failure = standard_input_failure();
+  if (prepare_standard_descriptors() != 0) {
+    // No file may be opened now, or it would take a closed standard
+    // descriptor's place: the reason goes to standard error alone.
+    report_package_judge_error("", "a closed standard descriptor cannot be opened on /dev/null");
+  }
+  return input_failure;
+}
+
+void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure) {
+  const JudgeRequest& request = parsed.request;
+  const std::string failure = request_failure(parsed, input_failure);
+  if (!failure.empty()) report_judge_error(request, failure);
+  const std::string aside = set_standard_output_aside();
+  if (!aside.empty()) report_judge_error(request, aside);
+  open_screen();
+  if (request.protocol == Protocol::package) read_standard_input_as_it_comes();
+  start_time_bound(request);
+  grade_for_judge(request);
+}
+
+void run_judge_program(const CheckerEntry& checker, int argc, char** argv) {
+  const std::string name = "judge-" + std::string(checker.name);
+  const std::string input_failure = start_judge_program(argc, argv, name, judge_program_usage(checker.name));
+  serve_judge_request(parse_judge_command_line(checker, argc, argv), input_failure);
+}

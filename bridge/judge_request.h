@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "checker_entry.h"
+#include "usage.h"
+
+// What a judge asks of one run, in either protocol:
+// - the problem-package output validator: judge_input judge_answer
+//   feedback_dir [FLAG...] < team_output;
+// - CMS's checker: input correct_output user_output [batch|outputonly].
+// Flags: `partial` (a verdict of 1 to 9 points is accepted with a score) and
+// `raw` (the contest's line ends: a lone LF is a blank byte, not a line end).
+
+enum class Protocol { unknown, package, cms };
+
+struct JudgeRequest {
+  Protocol protocol = Protocol::unknown;
+  const CheckerEntry* checker = nullptr;
+  std::string input;
+  std::string answer;
+  std::string output;        // CMS: the user output; the package protocol reads standard input
+  std::string feedback_dir;  // the package protocol only
+  bool partial = false;
+  bool raw = false;
+  int time_bound_seconds = 40;  // how long the whole run may take
+};
+
+// The request, and why it cannot be served (empty when it can). What could be
+// read before the fault is kept, so that a judge error still reaches the
+// feedback folder when one was named.
+struct ParsedRequest {
+  JudgeRequest request;
+  std::string failure;
+};
+
+// judge-<name>: the protocol is told by its third word, a folder for the
+// package protocol, a file for CMS.
+ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv);
+
+// judge-bridge's command line (bridge_command_line.h) shares these steps.
+// Reads the options that stand first (--time-bound=SECONDS, and with
+// `bridge` --checker-dir=DIR); returns the index of the first other word.
+int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed);
+// The three paths at `first`, then the flags of the request's protocol.
+void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed);
+// Records `failure` unless an earlier one is there.
+void record_failure(ParsedRequest& parsed, std::string failure);
+
+// The usage text of --help.
+std::string judge_program_usage(std::string_view checker);

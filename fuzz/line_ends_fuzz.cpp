@@ -1,0 +1,154 @@
+// The property that makes a judge's LF line ends safe: on any bytes, a check
+// run with a lone LF ending a line (LineEnds::cr_or_lf) reaches the same end
+// (verdict, points and message, or run-time error code) as the same check run
+// under the contest's rules (LineEnds::cr) on the same files with every lone
+// LF (one that no CR comes right before) turned into CR LF. Both runs go as a
+// judge program's do: the files opened where they lie, the end taken by a run
+// ending instead of the result files. Any difference traps.
+//
+// Input layout: one byte choosing the checker (its value modulo the number of
+// checkers), then sections separated by the four bytes "~~~" LF: the output,
+// the reference, the input file. With no reference section the reference is
+// the output itself, so that near-correct answers are common.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "checker_registry.h"
+#include "fuzz_support.h"
+#include "io_status.h"
+#include "process_exit.h"
+#include "reading.h"
+#include "run_ending.h"
+#include "screen.h"
+#include "text_file.h"
+
+namespace {
+
+constexpr std::string_view section_separator = "~~~\n";
+
+// The process's end, turned into a return to the fuzzer.
+struct ProcessEnd {};
+
+struct Ending {
+  bool verdict = false;
+  int points = 0;
+  std::string message;
+  int code = 0;
+
+  bool operator==(const Ending&) const = default;
+};
+
+// Records how a check ended, then unwinds back to the target.
+class RecordedEnding final : public RunEnding {
+ public:
+  Ending ending;
+
+  [[noreturn]] void verdict(uint8_t points, std::string_view message) override {
+    ending = {true, points, std::string(message), 0};
+    exit_process(0);
+  }
+  [[noreturn]] void run_time_error(const RunTimeErrorReport& report) override {
+    ending = {false, 0, "", report.code()};
+    exit_process(report.code());
+  }
+};
+
+// Every LF that no CR comes right before, as CR LF.
+std::string with_lone_line_feeds_as_cr_lf(std::string_view bytes) {
+  std::string converted;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) converted += '\r';
+    converted += bytes[i];
+  }
+  return converted;
+}
+
+std::string folder() {
+  static const std::string made = [] {
+    std::string name = "/tmp/line-ends-fuzz-XXXXXX";
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr && *tmpdir != '\0') name = std::string(tmpdir) + "/line-ends-fuzz-XXXXXX";
+    require(mkdtemp(name.data()) != nullptr);
+    // The checks' screen lines are not the property's: they go nowhere.
+    const int nowhere = open("/dev/null", O_WRONLY);
+    require(nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0);
+    close(nowhere);
+    open_screen();
+    return name;
+  }();
+  return made;
+}
+
+int open_file(const std::string& name, std::string_view bytes) {
+  const std::string path = folder() + "/" + name;
+  write_whole_file(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const int descriptor = open(path.c_str(), O_RDONLY);
+  require(descriptor >= 0);
+  return descriptor;
+}
+
+struct TestFiles {
+  std::string output;
+  std::string reference;
+  std::string input;
+};
+
+// Runs `checker` on the files under `ends`, as a judge program does.
+Ending run_check(const CheckerEntry& checker, const TestFiles& files, LineEnds ends) {
+  static TestRun run;  // its read buffers are large: static storage, reused
+  RecordedEnding recorded;
+  io_result();
+  set_line_ends(ends);
+  set_run_ending(&recorded);
+  run.test_number = 0;
+  run.files_given = true;
+  open_read_descriptor(run.input, open_file("in", files.input));
+  open_read_descriptor(run.reference, open_file("ans", files.reference));
+  open_read_descriptor(run.output, open_file("out", files.output));
+  try {
+    checker.enter(run);
+  } catch (const ProcessEnd&) {
+    set_run_ending(nullptr);
+    return recorded.ending;
+  }
+  __builtin_trap();  // an entry never returns
+}
+
+TestFiles split(std::string_view rest) {
+  std::string_view sections[3];
+  bool has_reference = false;
+  for (int index = 0; index < 3; ++index) {
+    const std::size_t at = rest.find(section_separator);
+    sections[index] = rest.substr(0, at);
+    if (index == 1) has_reference = true;
+    if (at == std::string_view::npos) break;
+    rest.remove_prefix(at + section_separator.size());
+  }
+  TestFiles files{std::string(sections[0]), std::string(sections[1]), std::string(sections[2])};
+  if (!has_reference) files.reference = files.output;
+  return files;
+}
+
+}  // namespace
+
+void exit_process(int) { throw ProcessEnd{}; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  constexpr std::size_t checker_count = sizeof checker_registry / sizeof checker_registry[0];
+  const CheckerEntry& checker = checker_registry[data[0] % checker_count];
+  const TestFiles files = split(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const TestFiles converted{with_lone_line_feeds_as_cr_lf(files.output), with_lone_line_feeds_as_cr_lf(files.reference),
+                            with_lone_line_feeds_as_cr_lf(files.input)};
+  const Ending judged = run_check(checker, files, LineEnds::cr_or_lf);
+  const Ending original = run_check(checker, converted, LineEnds::cr);
+  require(judged == original);
+  return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "checker_run.h"
+
+// One checker as the registry lists it (checkers/programs.txt, from which the
+// build makes the table checker_registry and each program's main).
+struct CheckerEntry {
+  std::string_view name;
+  const CheckerConfig* config;
+  // The checker's steps after the start-up (enter_<name>); never returns.
+  void (*enter)(TestRun& run);
+};
+
+// The whole run of a checker started by the contest's harness: the start-up in
+// the working folder, then the entry. Never returns.
+[[noreturn]] void run_checker_program(const CheckerEntry& checker, int argc, char** argv);

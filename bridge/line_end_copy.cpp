@@ -34,7 +34,7 @@ const unsigned char* find_lone_line_feed(const unsigned char* begin, const unsig
 }
 
 // False with errno set when `to` cannot take every byte.
-bool write_all(int to, const unsigned char* bytes, std::size_t size) {
+bool write_block(int to, const unsigned char* bytes, std::size_t size) {
   std::size_t done = 0;
   const int error = write_out(to, bytes, size, done);
   errno = error;
@@ -87,8 +87,8 @@ std::string copy_text(int from, int to, bool convert, const Deadline& deadline) 
     const auto size = static_cast<std::size_t>(got);
     // A block that needs no change is written as it was read.
     const bool unchanged = !convert || find_lone_line_feed(in_block, in_block + size, after_cr) == in_block + size;
-    const bool written = unchanged ? write_all(to, in_block, size)
-                                   : write_all(to, out_block, convert_block(in_block, size, after_cr, out_block));
+    const bool written = unchanged ? write_block(to, in_block, size)
+                                   : write_block(to, out_block, convert_block(in_block, size, after_cr, out_block));
     if (!written) return system_failure("write");
     after_cr = in_block[size - 1] == '\r';
   }

@@ -1,6 +1,7 @@
-// End-to-end tables of judge-bridge: each shipped problem package's test run
-// through its output validator (the package's own `run`, which calls the built
-// bridge) and through the CMS protocol, with the team outputs a judge feeds.
+// End-to-end tables of judge-bridge: each generated problem package's sample
+// run through the built bridge in the problem-package protocol, with the
+// package's validator flags, and in the CMS protocol, with the team outputs a
+// judge feeds.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -177,8 +178,8 @@ std::string masked(const std::string& text) {
 }
 
 std::string package_path(const std::string& package) { return packages_dir + "/" + package; }
-std::string test_input(const std::string& package) { return package_path(package) + "/data/secret/1.in"; }
-std::string test_answer(const std::string& package) { return package_path(package) + "/data/secret/1.ans"; }
+std::string test_input(const std::string& package) { return package_path(package) + "/data/sample/1.in"; }
+std::string test_answer(const std::string& package) { return package_path(package) + "/data/sample/1.ans"; }
 
 // The validator flags of the package's problem.yaml, in order.
 std::vector<std::string> validator_flags(const std::string& package) {
@@ -193,10 +194,10 @@ std::vector<std::string> validator_flags(const std::string& package) {
   return flags;
 }
 
-// The problem-package call of the shipped validator: run in ans feedback [flags...] < team.out.
+// The problem-package call of the bridge for a package: kattis CHECKER in ans feedback [flags...] < team.out.
 std::vector<std::string> kattis_call(const Workspace& work, const std::string& package,
                                      const std::vector<std::string>& more_flags = {}) {
-  std::vector<std::string> words = {package_path(package) + "/output_validators/bridge/run", test_input(package),
+  std::vector<std::string> words = {program_path("judge-bridge"), "kattis", package, test_input(package),
                                     test_answer(package), work.feedback()};
   for (const std::string& flag : validator_flags(package)) words.push_back(flag);
   words.insert(words.end(), more_flags.begin(), more_flags.end());
@@ -371,13 +372,11 @@ INSTANTIATE_TEST_SUITE_P(Vilmak, PackageTest,
 
 const char* const packages[] = {"tavik", "zarpa", "olmo", "vilmak"};
 
-// The judge's own checks of a package: `build` runs, each .ans is accepted as
-// team output, and junk outputs get 42 or 43, never a judge error.
-TEST(Packages, BuildRunsAndEveryAnswerIsAccepted) {
+// The judge's own checks of a package: each .ans is accepted as team output,
+// and junk outputs get 42 or 43, never a judge error.
+TEST(Packages, EveryAnswerIsAccepted) {
   for (const char* package : packages) {
     SCOPED_TRACE(package);
-    const std::string build = package_path(package) + "/output_validators/bridge/build";
-    EXPECT_EQ(system(("'" + build + "'").c_str()), 0);
     Workspace work;
     work.file("team.out", read_file(test_answer(package)));
     const BridgeOutcome outcome = run_bridge(work, kattis_call(work, package));

@@ -6,7 +6,7 @@ INSTALL_BUILD ?= build-install
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test install clean
+.PHONY: all build demo test packages install clean
 
 all: build
 
@@ -22,6 +22,11 @@ test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+
+# One problem package per checker, folder and zip, in $(BUILD)/packages/.
+packages:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=AUTO
+	cmake --build $(BUILD) -j $(JOBS) --target packages
 
 install:
 	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF

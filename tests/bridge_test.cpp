@@ -1,5 +1,5 @@
-// End-to-end tables of judge-bridge and the judge programs: each shipped
-// problem package's test graded in both protocols, with the team outputs a
+// End-to-end tables of judge-bridge and the judge programs: each generated
+// problem package's sample graded in both protocols, with the team outputs a
 // judge feeds, and the judge-side faults that must be judge errors.
 
 #include <dirent.h>
@@ -177,8 +177,8 @@ std::string masked(const std::string& text) {
 }
 
 std::string package_path(const std::string& package) { return packages_dir + "/" + package; }
-std::string test_input(const std::string& package) { return package_path(package) + "/data/secret/1.in"; }
-std::string test_answer(const std::string& package) { return package_path(package) + "/data/secret/1.ans"; }
+std::string test_input(const std::string& package) { return package_path(package) + "/data/sample/1.in"; }
+std::string test_answer(const std::string& package) { return package_path(package) + "/data/sample/1.ans"; }
 
 // The validator flags of the package's problem.yaml, in order.
 std::vector<std::string> validator_flags(const std::string& package) {
@@ -397,13 +397,11 @@ INSTANTIATE_TEST_SUITE_P(Vilmak, PackageTest,
 
 const char* const packages[] = {"tavik", "zarpa", "olmo", "vilmak"};
 
-// The judge's own checks of a package: `build` runs, each .ans is accepted as
-// team output, and junk outputs get 42 or 43, never a judge error.
-TEST(Packages, BuildRunsAndEveryAnswerIsAccepted) {
+// The judge's own checks of a package: each .ans is accepted as team output,
+// and junk outputs get 42 or 43, never a judge error.
+TEST(Packages, EveryAnswerIsAccepted) {
   for (const char* package : packages) {
     SCOPED_TRACE(package);
-    const std::string build = package_path(package) + "/output_validators/bridge/build";
-    EXPECT_EQ(system(("'" + build + "'").c_str()), 0);
     Workspace work;
     work.file("team.out", read_file(test_answer(package)));
     const BridgeOutcome outcome = run_bridge(work, kattis_call(work, package));

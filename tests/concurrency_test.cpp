@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,62 +58,33 @@ struct CheckerRun {
   std::string errors_path;
 };
 
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Starts the run in `directory`, its screen and errors going to files of
 // `scratch`; the child waits at `gate` before exec when one is given.
 void start(CheckerRun& run, const std::string& directory, const std::string& scratch, const Gate* gate, int index) {
   run.screen_path = scratch + "/screen." + std::to_string(index);
   run.errors_path = scratch + "/errors." + std::to_string(index);
-  const std::string path = program_path(run.program);
-  std::vector<std::string> words = {path, checker_program(run.program).output, std::to_string(run.test)};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    ADD_FAILURE() << "fork";
-    return;
+  const int screen = open(run.screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int errors = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (screen >= 0 && errors >= 0) {
+    run.pid = spawn({.path = program_path(run.program),
+                     .arguments = {checker_program(run.program).output, std::to_string(run.test)},
+                     .directory = directory,
+                     .output = screen,
+                     .errors = errors,
+                     .at_start = [gate] {
+                       if (gate != nullptr) gate->wait_in_child();
+                     }});
   }
-  if (child == 0) {
-    if (gate != nullptr) gate->wait_in_child();
-    const int input = open("/dev/null", O_RDONLY);
-    const int screen = open(run.screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int errors = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (input < 0 || screen < 0 || errors < 0) _exit(125);
-    dup2(input, STDIN_FILENO);
-    dup2(screen, STDOUT_FILENO);
-    dup2(errors, STDERR_FILENO);
-    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  run.pid = child;
+  if (screen >= 0) close(screen);
+  if (errors >= 0) close(errors);
+  if (run.pid < 0) ADD_FAILURE() << "cannot start " << run.program;
 }
 
 // The run's exit status; a run still going after `bound` is killed (-1).
 int finish(const CheckerRun& run, std::chrono::seconds bound = std::chrono::seconds(run_bound_seconds)) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  int status = 0;
-  for (;;) {
-    const pid_t ended = waitpid(run.pid, &status, WNOHANG);
-    if (ended == run.pid) break;
-    if (ended < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(run.pid, SIGKILL);
-      waitpid(run.pid, &status, 0);
-      ADD_FAILURE() << run.program << " outlived its bound of " << bound.count() << " s";
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const int status = wait_within(run.pid, bound);
+  if (status < 0) ADD_FAILURE() << run.program << " outlived its bound of " << bound.count() << " s";
+  return status;
 }
 
 // The lines of a text, each without its CR LF; a last line without one is
@@ -188,8 +157,8 @@ void run_in_batches(std::vector<CheckerRun>& runs, const std::string& directory,
     for (std::size_t i = first; i < last; ++i) {
       const CheckerRun& run = runs[i];
       EXPECT_EQ(finish(run), 0) << run.program << " test " << run.test;
-      EXPECT_EQ(visible(read_whole(run.screen_path)), visible(expected_of(run).screen)) << run.program;
-      EXPECT_EQ(read_whole(run.errors_path), "") << run.program;
+      EXPECT_EQ(visible(read_file(run.screen_path)), visible(expected_of(run).screen)) << run.program;
+      EXPECT_EQ(read_file(run.errors_path), "") << run.program;
     }
   }
   remove_directory(scratch);
@@ -340,7 +309,7 @@ TEST(Concurrency, RunWaitsForAResultFileHeldByAnother) {
     close(holder);
 
     EXPECT_EQ(finish(run), 0);
-    EXPECT_EQ(visible(read_whole(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
+    EXPECT_EQ(visible(read_file(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
     Files expected = files;
     expected["PUNCTAJ.TXT"] = "10 1\r\n10 3\r\n";
     expected["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\nTest 3 OK! 10 puncte\r\n";
@@ -377,7 +346,7 @@ TEST(Concurrency, LockHeldPastTheBoundEndsTheRunWithError5) {
   for (std::size_t i = 0; i < held_names.size(); ++i) {
     SCOPED_TRACE(held_names[i]);
     EXPECT_EQ(finish(runs[i], std::chrono::seconds(lock_wait_seconds + 15)), 5);
-    EXPECT_EQ(visible(mask_error_location(read_whole(runs[i].screen_path))), visible(error_report(5)));
+    EXPECT_EQ(visible(mask_error_location(read_file(runs[i].screen_path))), visible(error_report(5)));
     Files expected = files;
     if (held_names[i] == "borderou.rez") expected["PUNCTAJ.TXT"] = "10 1\r\n";
     EXPECT_EQ(read_files(directories[i]), expected);
@@ -447,7 +416,7 @@ TEST(Concurrency, RunCheckingAHugeOutputHoldsUpNoOtherRun) {
   other.test = 3;
   start(other, directory, scratch, nullptr, 1);
   EXPECT_EQ(finish(other, std::chrono::seconds(10)), 0);
-  EXPECT_EQ(visible(read_whole(other.screen_path)), visible(verdict_line(3, "OK!", 10)));
+  EXPECT_EQ(visible(read_file(other.screen_path)), visible(verdict_line(3, "OK!", 10)));
 
   kill(checking.pid, SIGKILL);
   kill(checking.pid, SIGCONT);
@@ -478,7 +447,7 @@ TEST(Concurrency, NoRunWaitsForALockOnADevice) {
   start(run, directory, scratch, nullptr, 0);
   EXPECT_EQ(finish(run, std::chrono::seconds(10)), 0);
   close(holder);
-  EXPECT_EQ(visible(read_whole(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
+  EXPECT_EQ(visible(read_file(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
   remove_directory(directory);
   remove_directory(scratch);
 }

@@ -50,6 +50,10 @@ void write_files(const std::string& directory, const Files& files) {
   }
 }
 
+bool make_folder(const std::string& path, unsigned mode) {
+  return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 && chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
 namespace {
 
 bool read_into(const std::string& path, std::string& bytes) {
@@ -91,6 +95,12 @@ Files read_files(const std::string& directory) {
     closedir(listing);
   });
   return files;
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  if (!read_into(path, bytes)) bytes.clear();
+  return bytes;
 }
 
 std::vector<std::string> entry_names(const std::string& directory) {
@@ -193,13 +203,14 @@ std::string visible(const std::string& bytes) {
 }
 
 RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
-                                const std::vector<std::string>& arguments, const ChildSetup& prepare) {
+                                const std::vector<std::string>& arguments, const ChildSetup& prepare, int input) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = spawn({.path = program_path(program),
                              .arguments = arguments,
                              .directory = directory,
+                             .input = input,
                              .output = out_pipe[1],
                              .errors = err_pipe[1],
                              .before_exec = prepare});

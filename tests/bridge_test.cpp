@@ -145,27 +145,13 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
   return outcome;
 }
 
-// A judge error's location ("at 1A2B:0040.") replaced by "at XXXX:XXXX.".
-std::string masked(const std::string& text) {
-  static const std::regex location("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
-  return std::regex_replace(text, location, "at XXXX:XXXX.");
-}
-
 std::string package_path(const std::string& package) { return packages_dir + "/" + package; }
 std::string test_input(const std::string& package) { return package_path(package) + "/data/sample/1.in"; }
 std::string test_answer(const std::string& package) { return package_path(package) + "/data/sample/1.ans"; }
 
 // The validator flags of the package's problem.yaml, in order.
 std::vector<std::string> validator_flags(const std::string& package) {
-  std::istringstream yaml(read_file(package_path(package) + "/problem.yaml"));
-  std::vector<std::string> flags;
-  for (std::string line; std::getline(yaml, line);) {
-    const std::string key = "validator_flags:";
-    if (line.rfind(key, 0) != 0) continue;
-    std::istringstream words(line.substr(key.size()));
-    for (std::string word; words >> word;) flags.push_back(word);
-  }
-  return flags;
+  return validator_flags_in(package_path(package) + "/problem.yaml");
 }
 
 // The problem-package call of the package's judge program, with its
@@ -464,10 +450,10 @@ void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& 
   if (feedback_written) {
     EXPECT_EQ(outcome.err, "");
     ASSERT_EQ(outcome.feedback.size(), 1u);
-    EXPECT_EQ(masked(outcome.feedback.begin()->second), reason + "\n");
+    EXPECT_EQ(mask_locations(outcome.feedback.begin()->second), reason + "\n");
     EXPECT_EQ(outcome.feedback.begin()->first, "judgeerror.txt");
   } else {
-    EXPECT_EQ(masked(outcome.err), "judge error: " + reason + "\n");
+    EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
     EXPECT_EQ(outcome.feedback, Files{});
   }
   expect_clean(outcome);
@@ -476,7 +462,7 @@ void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& 
 void expect_cms_judge_error(const BridgeOutcome& outcome, const std::string& reason) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(masked(outcome.err), "judge error: " + reason + "\n");
+  EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
   expect_clean(outcome);
 }
 

@@ -230,6 +230,23 @@ std::string mask_error_location(const std::string& screen) {
   return std::regex_replace(screen, location, "Runtime error $1 at XXXX:XXXX.\r\n");
 }
 
+std::string mask_locations(const std::string& text) {
+  static const std::regex location("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
+  return std::regex_replace(text, location, "at XXXX:XXXX.");
+}
+
+std::vector<std::string> validator_flags_in(const std::string& path) {
+  std::istringstream yaml(read_file(path));
+  std::vector<std::string> flags;
+  const std::string key = "validator_flags:";
+  for (std::string line; std::getline(yaml, line);) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::istringstream words(line.substr(key.size()));
+    for (std::string word; words >> word;) flags.push_back(word);
+  }
+  return flags;
+}
+
 std::string error_report(int code) {
   char digits[12];
   std::snprintf(digits, sizeof digits, "%03d", code);

@@ -84,6 +84,13 @@ RunOutcome run_program_prepared(const std::string& directory, const std::string&
 // replaced by "at XXXX:XXXX.", so that a case can state the rest exactly.
 std::string mask_error_location(const std::string& screen);
 
+// Every location "at 1A2B:0040." of a text, a judge's messages included,
+// replaced by "at XXXX:XXXX.".
+std::string mask_locations(const std::string& text);
+
+// The words after "validator_flags:" in the problem.yaml at `path`.
+std::vector<std::string> validator_flags_in(const std::string& path);
+
 // The run-time error report for `code`, its location masked as above.
 std::string error_report(int code);
 

@@ -32,11 +32,6 @@ bool copy_program(const std::string& from, const std::string& to) {
   return !bytes.empty() && out.good() && chmod(to.c_str(), 0755) == 0;
 }
 
-std::string masked(const std::string& text) {
-  static const std::regex location("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
-  return std::regex_replace(text, location, "at XXXX:XXXX.");
-}
-
 // --- CMS's box -------------------------------------------------------------
 
 struct BoxCase {
@@ -84,7 +79,7 @@ TEST_P(CmsBoxTest, GradesAsCmsRunsTheUploadedChecker) {
   });
   EXPECT_EQ(outcome.status, c.status) << outcome.errors;
   EXPECT_EQ(outcome.screen, c.out);
-  EXPECT_EQ(masked(outcome.errors), c.err);
+  EXPECT_EQ(mask_locations(outcome.errors), c.err);
   // Nothing written beside the files it was given.
   Files expected = c.files;
   expected["checker"] = read_file(program_path("judge-" + c.checker));

@@ -66,15 +66,7 @@ bool on_path(const std::string& program) {
 
 // The words after `validator_flags:` in the package's problem.yaml.
 std::vector<std::string> validator_flags(const fs::path& package) {
-  std::istringstream yaml(read_file(package / "problem.yaml"));
-  std::vector<std::string> flags;
-  const std::string key = "validator_flags:";
-  for (std::string line; std::getline(yaml, line);) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::istringstream words(line.substr(key.size()));
-    for (std::string word; words >> word;) flags.push_back(word);
-  }
-  return flags;
+  return validator_flags_in(package / "problem.yaml");
 }
 
 // Every file of `folder` with the extension `extension`, in name order.

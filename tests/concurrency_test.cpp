@@ -15,6 +15,7 @@
 
 #include "file_lock.h"
 #include "end_to_end.h"
+#include "scratch_directory.h"
 
 // Runs of the four programs at the same time in one directory: each result
 // file is locked while it is opened and while a run's line is written, and a
@@ -147,7 +148,8 @@ Expected expected_of(const CheckerRun& run) {
 // Runs `runs` in batches of `batch`, each batch released at once; checks each
 // run's screen, errors and exit status.
 void run_in_batches(std::vector<CheckerRun>& runs, const std::string& directory, std::size_t batch) {
-  const std::string scratch = make_temporary_directory();
+  const ScratchDirectory screens;  // the runs' standard output and errors
+  const std::string& scratch = screens.path();
   for (std::size_t first = 0; first < runs.size(); first += batch) {
     const std::size_t last = std::min(runs.size(), first + batch);
     {
@@ -161,7 +163,6 @@ void run_in_batches(std::vector<CheckerRun>& runs, const std::string& directory,
       EXPECT_EQ(read_file(run.errors_path), "") << run.program;
     }
   }
-  remove_directory(scratch);
 }
 
 // Checks that the result files hold `header_lines` and then exactly one whole
@@ -231,12 +232,12 @@ std::vector<CheckerRun> mixed_runs(int total) {
 
 TEST(Concurrency, FourHundredRunsInOneDirectory) {
   const Files files = shared_directory_files();
-  const std::string directory = make_temporary_directory();
+  const ScratchDirectory case_directory;
+  const std::string& directory = case_directory.path();
   write_files(directory, files);
   std::vector<CheckerRun> runs = mixed_runs(400);
   run_in_batches(runs, directory, 16);
   expect_every_line_once(directory, runs, files, "borderou.rez", "PUNCTAJ.TXT", {}, {});
-  remove_directory(directory);
 }
 
 // Many fresh directories, each with a batch racing to create the result files.
@@ -244,13 +245,13 @@ TEST(Concurrency, RunsRacingToCreateTheResultFiles) {
   const Files files = shared_directory_files();
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::string directory = make_temporary_directory();
+    const ScratchDirectory case_directory;
+    const std::string& directory = case_directory.path();
     write_files(directory, files);
     std::vector<CheckerRun> runs = mixed_runs(16);
     std::rotate(runs.begin(), runs.begin() + round % 4, runs.end());
     run_in_batches(runs, directory, 16);
     expect_every_line_once(directory, runs, files, "borderou.rez", "PUNCTAJ.TXT", {}, {});
-    remove_directory(directory);
     if (HasFailure()) break;
   }
 }
@@ -265,12 +266,12 @@ TEST(Concurrency, RunsAppendingToExistingResultFiles) {
   files["punctaj.txt"] = "10 9\r\n\x1A";
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::string directory = make_temporary_directory();
+    const ScratchDirectory case_directory;
+    const std::string& directory = case_directory.path();
     write_files(directory, files);
     std::vector<CheckerRun> runs = mixed_runs(32);
     run_in_batches(runs, directory, 32);
     expect_every_line_once(directory, runs, files, "BORDEROU.REZ", "punctaj.txt", sheet_before, tally_before);
-    remove_directory(directory);
     if (HasFailure()) break;
   }
 }
@@ -289,8 +290,10 @@ TEST(Concurrency, RunWaitsForAResultFileHeldByAnother) {
     Files files = vilmak.correct;
     files["PUNCTAJ.TXT"] = "10 1\r\n\x1A";
     files["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n\x1A";
-    const std::string directory = make_temporary_directory();
-    const std::string scratch = make_temporary_directory();
+    const ScratchDirectory case_directory;
+    const std::string& directory = case_directory.path();
+    const ScratchDirectory screens;  // the runs' standard output and errors
+    const std::string& scratch = screens.path();
     write_files(directory, files);
 
     const int holder = open((directory + "/" + held).c_str(), O_RDONLY);
@@ -314,8 +317,6 @@ TEST(Concurrency, RunWaitsForAResultFileHeldByAnother) {
     expected["PUNCTAJ.TXT"] = "10 1\r\n10 3\r\n";
     expected["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\nTest 3 OK! 10 puncte\r\n";
     EXPECT_EQ(read_files(directory), expected);
-    remove_directory(directory);
-    remove_directory(scratch);
   }
 }
 
@@ -384,8 +385,10 @@ TEST(Concurrency, RunCheckingAHugeOutputHoldsUpNoOtherRun) {
   Files files = with(olmo.correct, {{"Vilmak.ok", "17\r\n"}});
   files["PUNCTAJ.TXT"] = "10 1\r\n";
   files["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n";
-  const std::string directory = make_temporary_directory();
-  const std::string scratch = make_temporary_directory();
+  const ScratchDirectory case_directory;
+  const std::string& directory = case_directory.path();
+  const ScratchDirectory screens;  // the runs' standard output and errors
+  const std::string& scratch = screens.path();
   write_files(directory, files);
   // Blank bytes without end, taking no room: a file with a hole.
   const int huge = open((directory + "/vilmak.out").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -424,8 +427,6 @@ TEST(Concurrency, RunCheckingAHugeOutputHoldsUpNoOtherRun) {
   unlink((directory + "/vilmak.out").c_str());
   EXPECT_EQ(read_files(directory), with(files, {{"PUNCTAJ.TXT", "10 1\r\n10 3\r\n"},
                                 {"borderou.rez", files["borderou.rez"] + verdict_line(3, "OK!", 10)}}));
-  remove_directory(directory);
-  remove_directory(scratch);
 }
 
 // A device is never locked: its lock is shared by every process of the
@@ -436,8 +437,10 @@ TEST(Concurrency, NoRunWaitsForALockOnADevice) {
   ASSERT_GE(holder, 0);
   if (flock(holder, LOCK_EX | LOCK_NB) != 0) GTEST_SKIP() << "another process holds the lock of /dev/null";
   const CheckerProgram& vilmak = checker_program("vilmak");
-  const std::string directory = make_temporary_directory();
-  const std::string scratch = make_temporary_directory();
+  const ScratchDirectory case_directory;
+  const std::string& directory = case_directory.path();
+  const ScratchDirectory screens;  // the runs' standard output and errors
+  const std::string& scratch = screens.path();
   write_files(directory, vilmak.correct);
   ASSERT_EQ(symlink("/dev/null", (directory + "/borderou.rez").c_str()), 0);
   ASSERT_EQ(symlink("/dev/null", (directory + "/PUNCTAJ.TXT").c_str()), 0);
@@ -448,8 +451,6 @@ TEST(Concurrency, NoRunWaitsForALockOnADevice) {
   EXPECT_EQ(finish(run, std::chrono::seconds(10)), 0);
   close(holder);
   EXPECT_EQ(visible(read_file(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
-  remove_directory(directory);
-  remove_directory(scratch);
 }
 
 }  // namespace

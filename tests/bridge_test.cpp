@@ -19,23 +19,12 @@
 #include <thread>
 
 #include "end_to_end.h"
+#include "scratch_directory.h"
 
 namespace {
 
 const std::string packages_dir = PACKAGES_DIR;
 const std::string examples_dir = EXAMPLES_DIR;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool folder_is_empty(const std::string& path) {
   DIR* listing = opendir(path.c_str());
@@ -65,28 +54,25 @@ struct BridgeOutcome {
 // `tmp/`, the bridge's TMPDIR, which must be empty again afterwards.
 class Workspace {
  public:
-  Workspace() : root_(make_temporary_directory()) {
-    mkdir(feedback().c_str(), 0755);
-    mkdir(tmp().c_str(), 0700);
+  Workspace() {
+    EXPECT_TRUE(make_folder(feedback(), 0755));
+    EXPECT_TRUE(make_folder(tmp(), 0700));
   }
-  ~Workspace() { remove_directory(root_); }
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
 
-  const std::string& root() const { return root_; }
-  std::string feedback() const { return root_ + "/feedback"; }
-  std::string tmp() const { return root_ + "/tmp"; }
-  std::string team_output() const { return root_ + "/team.out"; }
+  const std::string& root() const { return scratch_.path(); }
+  std::string feedback() const { return root() + "/feedback"; }
+  std::string tmp() const { return root() + "/tmp"; }
+  std::string team_output() const { return root() + "/team.out"; }
   std::string file(const std::string& name, const std::string& bytes) const {
-    write_file(root_ + "/" + name, bytes);
-    return root_ + "/" + name;
+    write_files(root(), {{name, bytes}});
+    return root() + "/" + name;
   }
 
  private:
-  std::string root_;
+  ScratchDirectory scratch_;
 };
 
-// Runs `argv` (argv[0] a path) with TMPDIR set to the workspace's tmp/ and
+// Runs `words` (the first a path) with TMPDIR set to the workspace's tmp/ and
 // JUDGE_BRIDGE to the built bridge; standard input per `input` (the file
 // `team.out` of the workspace, or its bytes through a pipe). The run is
 // bounded: past 60 s it is killed and the test fails.
@@ -102,29 +88,27 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
   int feed[2] = {-1, -1};
   const bool piped = input == Input::pipe || input == Input::held_pipe || input == Input::endless_pipe;
   if (piped && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
-  std::vector<std::string> copies = words;
-  std::vector<char*> argv;
-  for (std::string& word : copies) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const std::string bridge = "JUDGE_BRIDGE=" + program_path("judge-bridge");
-  const std::string tmpdir = "TMPDIR=" + work.tmp();
+  std::string bridge = "JUDGE_BRIDGE=" + program_path("judge-bridge");
+  std::string tmpdir = "TMPDIR=" + work.tmp();
 
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    int in = -1;
-    if (input == Input::file) in = open(team.c_str(), O_RDONLY);
-    if (piped) in = feed[0];
-    if (input == Input::folder) in = open(work.root().c_str(), O_RDONLY | O_DIRECTORY);
-    if (input == Input::write_only) in = open(team.c_str(), O_WRONLY);
-    if (in >= 0) dup2(in, 0);
-    if (input == Input::closed) close(0);
-    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
-    putenv(const_cast<char*>(bridge.c_str()));
-    putenv(const_cast<char*>(tmpdir.c_str()));
-    execv(argv[0], argv.data());
-    _exit(127);
+  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int in = -1;
+  if (input == Input::file) in = open(team.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input == Input::folder) in = open(work.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (input == Input::write_only) in = open(team.c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t child = spawn({.path = words.front(),
+                             .arguments = {words.begin() + 1, words.end()},
+                             .input = piped ? feed[0] : in,
+                             .output = out,
+                             .errors = err,
+                             .before_exec = [&] {
+                               if (input == Input::closed) close(STDIN_FILENO);
+                               putenv(bridge.data());
+                               putenv(tmpdir.data());
+                             }});
+  for (const int descriptor : {out, err, in}) {
+    if (descriptor >= 0) close(descriptor);
   }
   std::thread writer;
   if (piped) close(feed[0]);
@@ -148,20 +132,11 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
     });
   }
   BridgeOutcome outcome;
-  int status = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "the bridge ran past 60 s";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const int status = wait_within(child, std::chrono::seconds(60));
+  if (status < 0) ADD_FAILURE() << "the bridge ran past 60 s";
   if (writer.joinable()) writer.join();
   if (input == Input::held_pipe) close(feed[1]);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.status = status;
   outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
   outcome.feedback = read_files(work.feedback());
@@ -170,27 +145,13 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
   return outcome;
 }
 
-// A judge error's location ("at 1A2B:0040.") replaced by "at XXXX:XXXX.".
-std::string masked(const std::string& text) {
-  static const std::regex location("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
-  return std::regex_replace(text, location, "at XXXX:XXXX.");
-}
-
 std::string package_path(const std::string& package) { return packages_dir + "/" + package; }
 std::string test_input(const std::string& package) { return package_path(package) + "/data/sample/1.in"; }
 std::string test_answer(const std::string& package) { return package_path(package) + "/data/sample/1.ans"; }
 
 // The validator flags of the package's problem.yaml, in order.
 std::vector<std::string> validator_flags(const std::string& package) {
-  std::istringstream yaml(read_file(package_path(package) + "/problem.yaml"));
-  std::vector<std::string> flags;
-  for (std::string line; std::getline(yaml, line);) {
-    const std::string key = "validator_flags:";
-    if (line.rfind(key, 0) != 0) continue;
-    std::istringstream words(line.substr(key.size()));
-    for (std::string word; words >> word;) flags.push_back(word);
-  }
-  return flags;
+  return validator_flags_in(package_path(package) + "/problem.yaml");
 }
 
 // The problem-package call of the package's judge program, with its
@@ -489,10 +450,10 @@ void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& 
   if (feedback_written) {
     EXPECT_EQ(outcome.err, "");
     ASSERT_EQ(outcome.feedback.size(), 1u);
-    EXPECT_EQ(masked(outcome.feedback.begin()->second), reason + "\n");
+    EXPECT_EQ(mask_locations(outcome.feedback.begin()->second), reason + "\n");
     EXPECT_EQ(outcome.feedback.begin()->first, "judgeerror.txt");
   } else {
-    EXPECT_EQ(masked(outcome.err), "judge error: " + reason + "\n");
+    EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
     EXPECT_EQ(outcome.feedback, Files{});
   }
   expect_clean(outcome);
@@ -501,7 +462,7 @@ void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& 
 void expect_cms_judge_error(const BridgeOutcome& outcome, const std::string& reason) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(masked(outcome.err), "judge error: " + reason + "\n");
+  EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
   expect_clean(outcome);
 }
 
@@ -794,29 +755,23 @@ TEST(StandardOutput, FullNonBlockingPipeIsWaitedFor) {
   const std::string filler(4096, 'f');
   std::size_t filled = 0;
   for (ssize_t put = 0; (put = write(ends[1], filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(put);
-  std::vector<std::string> words = cms_call(work, "vilmak");
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(ends[1], 1);
-    dup2(open("/dev/null", O_WRONLY), 2);
-    dup2(open(work.team_output().c_str(), O_RDONLY), 0);
-    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
-    alarm(60);  // the test's bound: a bridge that hangs is killed, and the pipe ends
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  const std::vector<std::string> words = cms_call(work, "vilmak");
+  const int team = open(work.team_output().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(team, 0);
+  const pid_t child = spawn({.path = words.front(),
+                             .arguments = {words.begin() + 1, words.end()},
+                             .input = team,
+                             .output = ends[1],
+                             // the test's bound: a bridge that hangs is killed, and the pipe ends
+                             .before_exec = [] { alarm(60); }});
+  close(team);
   close(ends[1]);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::string drained;
   char block[65536];
   for (ssize_t got = 0; (got = read(ends[0], block, sizeof block)) > 0;) drained.append(block, static_cast<std::size_t>(got));
   close(ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(wait_for(child), 0);
   ASSERT_EQ(drained.size(), filled + 4);
   EXPECT_EQ(drained.substr(filled), "1.0\n");
 }

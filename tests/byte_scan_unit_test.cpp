@@ -10,6 +10,7 @@
 #include "byte_scan.h"
 #include "equal_lines.h"
 #include "end_to_end.h"
+#include "scratch_directory.h"
 #include "io_status.h"
 #include "reading.h"
 #include "text_file.h"
@@ -170,26 +171,23 @@ TEST(ByteScanTest, RunOfLinesAlikeStopsWhereThePredicatesSay) {
 // The reading operations over a file, where the scans meet refills too.
 class ReadingByteTest : public testing::Test {
  protected:
-  void SetUp() override {
-    directory_ = make_temporary_directory();
-    io_result();
-  }
+  void SetUp() override { io_result(); }
   void TearDown() override {
     io_result();
     set_line_ends(LineEnds::cr);
-    remove_directory(directory_);
   }
 
-  // Opens a file holding `bytes`, read through a buffer of `capacity`.
+  // Opens a file holding `bytes`, read through a buffer of `capacity`; its
+  // name is relative, so that it fits the text layer's bound under any TMPDIR.
   void open(const std::string& bytes, std::size_t capacity) {
-    write_files(directory_, {{"case.in", bytes}});
+    scratch_.put({{"case.in", bytes}});
     file_ = std::make_unique<TextFile>(capacity);
-    assign(*file_, directory_ + "/case.in");
+    assign(*file_, "case.in");
     open_read(*file_);
     ASSERT_EQ(io_result(), 0);
   }
 
-  std::string directory_;
+  ScratchDirectory scratch_;
   std::unique_ptr<TextFile> file_;
 };
 

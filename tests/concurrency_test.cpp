@@ -8,15 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "file_lock.h"
 #include "end_to_end.h"
+#include "scratch_directory.h"
 
 // Runs of the four programs at the same time in one directory: each result
 // file is locked while it is opened and while a run's line is written, and a
@@ -60,62 +59,33 @@ struct CheckerRun {
   std::string errors_path;
 };
 
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Starts the run in `directory`, its screen and errors going to files of
 // `scratch`; the child waits at `gate` before exec when one is given.
 void start(CheckerRun& run, const std::string& directory, const std::string& scratch, const Gate* gate, int index) {
   run.screen_path = scratch + "/screen." + std::to_string(index);
   run.errors_path = scratch + "/errors." + std::to_string(index);
-  const std::string path = program_path(run.program);
-  std::vector<std::string> words = {path, checker_program(run.program).output, std::to_string(run.test)};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child < 0) {
-    ADD_FAILURE() << "fork";
-    return;
+  const int screen = open(run.screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int errors = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (screen >= 0 && errors >= 0) {
+    run.pid = spawn({.path = program_path(run.program),
+                     .arguments = {checker_program(run.program).output, std::to_string(run.test)},
+                     .directory = directory,
+                     .output = screen,
+                     .errors = errors,
+                     .at_start = [gate] {
+                       if (gate != nullptr) gate->wait_in_child();
+                     }});
   }
-  if (child == 0) {
-    if (gate != nullptr) gate->wait_in_child();
-    const int input = open("/dev/null", O_RDONLY);
-    const int screen = open(run.screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int errors = open(run.errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (input < 0 || screen < 0 || errors < 0) _exit(125);
-    dup2(input, STDIN_FILENO);
-    dup2(screen, STDOUT_FILENO);
-    dup2(errors, STDERR_FILENO);
-    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  run.pid = child;
+  if (screen >= 0) close(screen);
+  if (errors >= 0) close(errors);
+  if (run.pid < 0) ADD_FAILURE() << "cannot start " << run.program;
 }
 
 // The run's exit status; a run still going after `bound` is killed (-1).
 int finish(const CheckerRun& run, std::chrono::seconds bound = std::chrono::seconds(run_bound_seconds)) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  int status = 0;
-  for (;;) {
-    const pid_t ended = waitpid(run.pid, &status, WNOHANG);
-    if (ended == run.pid) break;
-    if (ended < 0 && errno != EINTR) return -1;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(run.pid, SIGKILL);
-      waitpid(run.pid, &status, 0);
-      ADD_FAILURE() << run.program << " outlived its bound of " << bound.count() << " s";
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const int status = wait_within(run.pid, bound);
+  if (status < 0) ADD_FAILURE() << run.program << " outlived its bound of " << bound.count() << " s";
+  return status;
 }
 
 // The lines of a text, each without its CR LF; a last line without one is
@@ -178,7 +148,8 @@ Expected expected_of(const CheckerRun& run) {
 // Runs `runs` in batches of `batch`, each batch released at once; checks each
 // run's screen, errors and exit status.
 void run_in_batches(std::vector<CheckerRun>& runs, const std::string& directory, std::size_t batch) {
-  const std::string scratch = make_temporary_directory();
+  const ScratchDirectory screens;  // the runs' standard output and errors
+  const std::string& scratch = screens.path();
   for (std::size_t first = 0; first < runs.size(); first += batch) {
     const std::size_t last = std::min(runs.size(), first + batch);
     {
@@ -188,11 +159,10 @@ void run_in_batches(std::vector<CheckerRun>& runs, const std::string& directory,
     for (std::size_t i = first; i < last; ++i) {
       const CheckerRun& run = runs[i];
       EXPECT_EQ(finish(run), 0) << run.program << " test " << run.test;
-      EXPECT_EQ(visible(read_whole(run.screen_path)), visible(expected_of(run).screen)) << run.program;
-      EXPECT_EQ(read_whole(run.errors_path), "") << run.program;
+      EXPECT_EQ(visible(read_file(run.screen_path)), visible(expected_of(run).screen)) << run.program;
+      EXPECT_EQ(read_file(run.errors_path), "") << run.program;
     }
   }
-  remove_directory(scratch);
 }
 
 // Checks that the result files hold `header_lines` and then exactly one whole
@@ -262,12 +232,12 @@ std::vector<CheckerRun> mixed_runs(int total) {
 
 TEST(Concurrency, FourHundredRunsInOneDirectory) {
   const Files files = shared_directory_files();
-  const std::string directory = make_temporary_directory();
+  const ScratchDirectory case_directory;
+  const std::string& directory = case_directory.path();
   write_files(directory, files);
   std::vector<CheckerRun> runs = mixed_runs(400);
   run_in_batches(runs, directory, 16);
   expect_every_line_once(directory, runs, files, "borderou.rez", "PUNCTAJ.TXT", {}, {});
-  remove_directory(directory);
 }
 
 // Many fresh directories, each with a batch racing to create the result files.
@@ -275,13 +245,13 @@ TEST(Concurrency, RunsRacingToCreateTheResultFiles) {
   const Files files = shared_directory_files();
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::string directory = make_temporary_directory();
+    const ScratchDirectory case_directory;
+    const std::string& directory = case_directory.path();
     write_files(directory, files);
     std::vector<CheckerRun> runs = mixed_runs(16);
     std::rotate(runs.begin(), runs.begin() + round % 4, runs.end());
     run_in_batches(runs, directory, 16);
     expect_every_line_once(directory, runs, files, "borderou.rez", "PUNCTAJ.TXT", {}, {});
-    remove_directory(directory);
     if (HasFailure()) break;
   }
 }
@@ -296,12 +266,12 @@ TEST(Concurrency, RunsAppendingToExistingResultFiles) {
   files["punctaj.txt"] = "10 9\r\n\x1A";
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::string directory = make_temporary_directory();
+    const ScratchDirectory case_directory;
+    const std::string& directory = case_directory.path();
     write_files(directory, files);
     std::vector<CheckerRun> runs = mixed_runs(32);
     run_in_batches(runs, directory, 32);
     expect_every_line_once(directory, runs, files, "BORDEROU.REZ", "punctaj.txt", sheet_before, tally_before);
-    remove_directory(directory);
     if (HasFailure()) break;
   }
 }
@@ -320,8 +290,10 @@ TEST(Concurrency, RunWaitsForAResultFileHeldByAnother) {
     Files files = vilmak.correct;
     files["PUNCTAJ.TXT"] = "10 1\r\n\x1A";
     files["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n\x1A";
-    const std::string directory = make_temporary_directory();
-    const std::string scratch = make_temporary_directory();
+    const ScratchDirectory case_directory;
+    const std::string& directory = case_directory.path();
+    const ScratchDirectory screens;  // the runs' standard output and errors
+    const std::string& scratch = screens.path();
     write_files(directory, files);
 
     const int holder = open((directory + "/" + held).c_str(), O_RDONLY);
@@ -340,13 +312,11 @@ TEST(Concurrency, RunWaitsForAResultFileHeldByAnother) {
     close(holder);
 
     EXPECT_EQ(finish(run), 0);
-    EXPECT_EQ(visible(read_whole(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
+    EXPECT_EQ(visible(read_file(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
     Files expected = files;
     expected["PUNCTAJ.TXT"] = "10 1\r\n10 3\r\n";
     expected["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\nTest 3 OK! 10 puncte\r\n";
     EXPECT_EQ(read_files(directory), expected);
-    remove_directory(directory);
-    remove_directory(scratch);
   }
 }
 
@@ -377,7 +347,7 @@ TEST(Concurrency, LockHeldPastTheBoundEndsTheRunWithError5) {
   for (std::size_t i = 0; i < held_names.size(); ++i) {
     SCOPED_TRACE(held_names[i]);
     EXPECT_EQ(finish(runs[i], std::chrono::seconds(lock_wait_seconds + 15)), 5);
-    EXPECT_EQ(visible(mask_error_location(read_whole(runs[i].screen_path))), visible(error_report(5)));
+    EXPECT_EQ(visible(mask_error_location(read_file(runs[i].screen_path))), visible(error_report(5)));
     Files expected = files;
     if (held_names[i] == "borderou.rez") expected["PUNCTAJ.TXT"] = "10 1\r\n";
     EXPECT_EQ(read_files(directories[i]), expected);
@@ -415,8 +385,10 @@ TEST(Concurrency, RunCheckingAHugeOutputHoldsUpNoOtherRun) {
   Files files = with(olmo.correct, {{"Vilmak.ok", "17\r\n"}});
   files["PUNCTAJ.TXT"] = "10 1\r\n";
   files["borderou.rez"] = "Problema VilmaK\r\nTest 1 OK! 10 puncte\r\n";
-  const std::string directory = make_temporary_directory();
-  const std::string scratch = make_temporary_directory();
+  const ScratchDirectory case_directory;
+  const std::string& directory = case_directory.path();
+  const ScratchDirectory screens;  // the runs' standard output and errors
+  const std::string& scratch = screens.path();
   write_files(directory, files);
   // Blank bytes without end, taking no room: a file with a hole.
   const int huge = open((directory + "/vilmak.out").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -447,7 +419,7 @@ TEST(Concurrency, RunCheckingAHugeOutputHoldsUpNoOtherRun) {
   other.test = 3;
   start(other, directory, scratch, nullptr, 1);
   EXPECT_EQ(finish(other, std::chrono::seconds(10)), 0);
-  EXPECT_EQ(visible(read_whole(other.screen_path)), visible(verdict_line(3, "OK!", 10)));
+  EXPECT_EQ(visible(read_file(other.screen_path)), visible(verdict_line(3, "OK!", 10)));
 
   kill(checking.pid, SIGKILL);
   kill(checking.pid, SIGCONT);
@@ -455,8 +427,6 @@ TEST(Concurrency, RunCheckingAHugeOutputHoldsUpNoOtherRun) {
   unlink((directory + "/vilmak.out").c_str());
   EXPECT_EQ(read_files(directory), with(files, {{"PUNCTAJ.TXT", "10 1\r\n10 3\r\n"},
                                 {"borderou.rez", files["borderou.rez"] + verdict_line(3, "OK!", 10)}}));
-  remove_directory(directory);
-  remove_directory(scratch);
 }
 
 // A device is never locked: its lock is shared by every process of the
@@ -467,8 +437,10 @@ TEST(Concurrency, NoRunWaitsForALockOnADevice) {
   ASSERT_GE(holder, 0);
   if (flock(holder, LOCK_EX | LOCK_NB) != 0) GTEST_SKIP() << "another process holds the lock of /dev/null";
   const CheckerProgram& vilmak = checker_program("vilmak");
-  const std::string directory = make_temporary_directory();
-  const std::string scratch = make_temporary_directory();
+  const ScratchDirectory case_directory;
+  const std::string& directory = case_directory.path();
+  const ScratchDirectory screens;  // the runs' standard output and errors
+  const std::string& scratch = screens.path();
   write_files(directory, vilmak.correct);
   ASSERT_EQ(symlink("/dev/null", (directory + "/borderou.rez").c_str()), 0);
   ASSERT_EQ(symlink("/dev/null", (directory + "/PUNCTAJ.TXT").c_str()), 0);
@@ -478,9 +450,7 @@ TEST(Concurrency, NoRunWaitsForALockOnADevice) {
   start(run, directory, scratch, nullptr, 0);
   EXPECT_EQ(finish(run, std::chrono::seconds(10)), 0);
   close(holder);
-  EXPECT_EQ(visible(read_whole(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
-  remove_directory(directory);
-  remove_directory(scratch);
+  EXPECT_EQ(visible(read_file(run.screen_path)), visible(verdict_line(3, "OK!", 10)));
 }
 
 }  // namespace

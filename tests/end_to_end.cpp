@@ -50,6 +50,10 @@ void write_files(const std::string& directory, const Files& files) {
   }
 }
 
+bool make_folder(const std::string& path, unsigned mode) {
+  return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 && chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
 namespace {
 
 bool read_into(const std::string& path, std::string& bytes) {
@@ -91,6 +95,12 @@ Files read_files(const std::string& directory) {
     closedir(listing);
   });
   return files;
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  if (!read_into(path, bytes)) bytes.clear();
+  return bytes;
 }
 
 std::vector<std::string> entry_names(const std::string& directory) {
@@ -193,13 +203,14 @@ std::string visible(const std::string& bytes) {
 }
 
 RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
-                                const std::vector<std::string>& arguments, const ChildSetup& prepare) {
+                                const std::vector<std::string>& arguments, const ChildSetup& prepare, int input) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = spawn({.path = program_path(program),
                              .arguments = arguments,
                              .directory = directory,
+                             .input = input,
                              .output = out_pipe[1],
                              .errors = err_pipe[1],
                              .before_exec = prepare});
@@ -217,6 +228,23 @@ RunOutcome run_program_prepared(const std::string& directory, const std::string&
 std::string mask_error_location(const std::string& screen) {
   static const std::regex location("Runtime error ([0-9]{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   return std::regex_replace(screen, location, "Runtime error $1 at XXXX:XXXX.\r\n");
+}
+
+std::string mask_locations(const std::string& text) {
+  static const std::regex location("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
+  return std::regex_replace(text, location, "at XXXX:XXXX.");
+}
+
+std::vector<std::string> validator_flags_in(const std::string& path) {
+  std::istringstream yaml(read_file(path));
+  std::vector<std::string> flags;
+  const std::string key = "validator_flags:";
+  for (std::string line; std::getline(yaml, line);) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::istringstream words(line.substr(key.size()));
+    for (std::string word; words >> word;) flags.push_back(word);
+  }
+  return flags;
 }
 
 std::string error_report(int code) {

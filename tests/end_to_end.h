@@ -47,7 +47,11 @@ std::string make_temporary_directory();
 // all, writable by its owner. A case that means another mode sets it.
 inline constexpr unsigned case_file_mode = 0644;
 void write_files(const std::string& directory, const Files& files);
+// Makes the folder `path` with exactly `mode`, whatever the umask; false when it cannot.
+bool make_folder(const std::string& path, unsigned mode);
 Files read_files(const std::string& directory);
+// The bytes of one file; empty when it cannot be read.
+std::string read_file(const std::string& path);
 // Every entry's name, hidden ones and links included, in byte order.
 std::vector<std::string> entry_names(const std::string& directory);
 void remove_directory(const std::string& directory);
@@ -69,13 +73,23 @@ struct CaseName {
 // other descriptor is closed: a case may then close or replace descriptors,
 // lower limits or drop privileges. `prepare` may end the child with _exit. The
 // child leads a process group of its own, which is killed when the run
-// outlives run_bound_seconds.
+// outlives run_bound_seconds. Its standard input is `input` of the test's
+// process, or /dev/null for -1: a descriptor the test opened must be given
+// here, as `prepare` runs once every other descriptor is closed.
 RunOutcome run_program_prepared(const std::string& directory, const std::string& program,
-                                const std::vector<std::string>& arguments, const ChildSetup& prepare);
+                                const std::vector<std::string>& arguments, const ChildSetup& prepare,
+                                int input = -1);
 
 // The screen with the location of a run-time error report ("at 1A2B:0040.")
 // replaced by "at XXXX:XXXX.", so that a case can state the rest exactly.
 std::string mask_error_location(const std::string& screen);
+
+// Every location "at 1A2B:0040." of a text, a judge's messages included,
+// replaced by "at XXXX:XXXX.".
+std::string mask_locations(const std::string& text);
+
+// The words after "validator_flags:" in the problem.yaml at `path`.
+std::vector<std::string> validator_flags_in(const std::string& path);
 
 // The run-time error report for `code`, its location masked as above.
 std::string error_report(int code);

@@ -19,16 +19,10 @@
 #include <thread>
 
 #include "end_to_end.h"
+#include "scratch_directory.h"
 #include "other_user.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 bool copy_program(const std::string& from, const std::string& to) {
   const std::string bytes = read_file(from);
@@ -36,11 +30,6 @@ bool copy_program(const std::string& from, const std::string& to) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   return !bytes.empty() && out.good() && chmod(to.c_str(), 0755) == 0;
-}
-
-std::string masked(const std::string& text) {
-  static const std::regex location("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
-  return std::regex_replace(text, location, "at XXXX:XXXX.");
 }
 
 // --- CMS's box -------------------------------------------------------------
@@ -90,7 +79,7 @@ TEST_P(CmsBoxTest, GradesAsCmsRunsTheUploadedChecker) {
   });
   EXPECT_EQ(outcome.status, c.status) << outcome.errors;
   EXPECT_EQ(outcome.screen, c.out);
-  EXPECT_EQ(masked(outcome.errors), c.err);
+  EXPECT_EQ(mask_locations(outcome.errors), c.err);
   // Nothing written beside the files it was given.
   Files expected = c.files;
   expected["checker"] = read_file(program_path("judge-" + c.checker));
@@ -125,34 +114,29 @@ INSTANTIATE_TEST_SUITE_P(
 // A folder holding the judge's files and an empty feedback folder.
 class PackageRun {
  public:
-  PackageRun() : root_(make_temporary_directory()) {
-    mkdir(feedback().c_str(), 0755);
-    write_files(root_, {{"judge.in", ""}, {"judge.ans", "17\n"}, {"team.out", "17\n"}});
+  PackageRun() {
+    EXPECT_TRUE(make_folder(feedback(), 0755));
+    scratch_.put({{"judge.in", ""}, {"judge.ans", "17\n"}, {"team.out", "17\n"}});
   }
-  ~PackageRun() { remove_directory(root_); }
-  PackageRun(const PackageRun&) = delete;
-  PackageRun& operator=(const PackageRun&) = delete;
 
-  const std::string& root() const { return root_; }
-  std::string feedback() const { return root_ + "/feedback"; }
-  std::string path(const std::string& name) const { return root_ + "/" + name; }
+  const std::string& root() const { return scratch_.path(); }
+  std::string feedback() const { return root() + "/feedback"; }
+  std::string path(const std::string& name) const { return root() + "/" + name; }
 
   // judge-vilmak judge.in judge.ans feedback WORDS... < team.out, `limit` in the child before exec.
   RunOutcome run(const std::vector<std::string>& more = {}, const ChildSetup& limit = {},
                  const std::string& answer = "judge.ans") const {
     std::vector<std::string> words = {path("judge.in"), path(answer), feedback()};
     words.insert(words.end(), more.begin(), more.end());
-    const std::string team = path("team.out");
-    return run_program_prepared(root_, "judge-vilmak", words, [team, limit] {
-      const int in = open(team.c_str(), O_RDONLY);
-      if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
-      close(in);
-      if (limit) limit();
-    });
+    const int team = open(path("team.out").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(team, 0) << "cannot open team.out";
+    RunOutcome outcome = run_program_prepared(root(), "judge-vilmak", words, limit, team);
+    if (team >= 0) close(team);
+    return outcome;
   }
 
  private:
-  std::string root_;
+  ScratchDirectory scratch_;
 };
 
 // A link planted where a feedback file goes is replaced, never followed: its
@@ -260,7 +244,7 @@ TEST(TeamOutput, VerdictIsNotHeldBackByTheRestOfTheOutput) {
   const RunOutcome outcome = run_program_prepared(
       work.root(), "judge-vilmak",
       {"--time-bound=50", work.path("judge.in"), work.path("judge.ans"), work.feedback()},
-      [reader] { dup2(reader, STDIN_FILENO); });
+      {}, reader);
   close(feed[0]);
   writer.join();
   EXPECT_EQ(outcome.status, 43);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "end_to_end.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -28,63 +29,35 @@ namespace fs = std::filesystem;
 const std::string packages_dir = PACKAGES_DIR;
 const std::string cmake_program = CMAKE_PROGRAM;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// A folder of this package's run, removed with the test.
-class Scratch {
- public:
-  Scratch() : root_(make_temporary_directory()) {}
-  ~Scratch() { remove_directory(root_); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
-
 // Runs `words` in `folder` with standard input from `in` (or /dev/null) and
 // standard output to `out` (or /dev/null), with PATH and TMPDIR alone in its
 // environment; returns the exit status, 128 + the signal, or -1 past the bound.
 int run_command(const std::vector<std::string>& words, const std::string& folder, const std::string& in = "/dev/null",
                 const std::string& out = "/dev/null") {
-  std::vector<std::string> copies = words;
-  std::vector<char*> argv;
-  for (std::string& word : copies) argv.push_back(word.data());
-  argv.push_back(nullptr);
   const char* path = std::getenv("PATH");
   const char* tmpdir = std::getenv("TMPDIR");
   std::string path_entry = std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin");
   std::string tmpdir_entry = std::string("TMPDIR=") + (tmpdir != nullptr ? tmpdir : "/tmp");
-  char* environment[] = {path_entry.data(), tmpdir_entry.data(), nullptr};
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    const int input = open(in.c_str(), O_RDONLY);
-    const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (input < 0 || output < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(input, 0);
-    dup2(output, 1);
-    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
-    execvpe(argv[0], argv.data(), environment);
-    _exit(127);
+  const int input = open(in.c_str(), O_RDONLY | O_CLOEXEC);
+  const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  pid_t child = -1;
+  if (input >= 0 && output >= 0) {
+    child = spawn({.path = words.front(),
+                   .arguments = {words.begin() + 1, words.end()},
+                   .directory = folder,
+                   .input = input,
+                   .output = output,
+                   .errors = STDERR_FILENO,  // a compiler's complaints show in the test's log
+                   .before_exec = [&] {
+                     clearenv();
+                     putenv(path_entry.data());
+                     putenv(tmpdir_entry.data());
+                   }});
   }
-  int status = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(run_bound_seconds * 3);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(-child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (input >= 0) close(input);
+  if (output >= 0) close(output);
+  if (child < 0) return 126;
+  return wait_within(child, std::chrono::seconds(run_bound_seconds * 3));
 }
 
 bool on_path(const std::string& program) {
@@ -93,15 +66,7 @@ bool on_path(const std::string& program) {
 
 // The words after `validator_flags:` in the package's problem.yaml.
 std::vector<std::string> validator_flags(const fs::path& package) {
-  std::istringstream yaml(read_text(package / "problem.yaml"));
-  std::vector<std::string> flags;
-  const std::string key = "validator_flags:";
-  for (std::string line; std::getline(yaml, line);) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::istringstream words(line.substr(key.size()));
-    for (std::string word; words >> word;) flags.push_back(word);
-  }
-  return flags;
+  return validator_flags_in(package / "problem.yaml");
 }
 
 // Every file of `folder` with the extension `extension`, in name order.
@@ -176,9 +141,9 @@ class Judge {
     words.insert(words.end(), flags_.begin(), flags_.end());
     Grade grade;
     grade.status = run_command(words, scratch_, team_output);
-    grade.message = read_text(feedback / "judgemessage.txt") + read_text(feedback / "judgeerror.txt");
+    grade.message = read_file(feedback / "judgemessage.txt") + read_file(feedback / "judgeerror.txt");
     grade.has_score = fs::exists(feedback / "score.txt");
-    if (grade.has_score) grade.score = std::atof(read_text(feedback / "score.txt").c_str());
+    if (grade.has_score) grade.score = std::atof(read_file(feedback / "score.txt").c_str());
     return grade;
   }
 
@@ -239,8 +204,8 @@ std::vector<SubmissionRun> run_submissions(const Judge& judge, const std::string
 TEST_P(PackageTest, BuildsAloneAndGradesItsSubmissions) {
   const PackageCase& c = GetParam();
   if (!on_path("g++")) GTEST_SKIP() << "g++ is not on the PATH: a judge's compiler is needed to build the package";
-  Scratch scratch;
-  const Judge judge(c.name, scratch.root());
+  ScratchDirectory scratch;
+  const Judge judge(c.name, scratch.path());
   ASSERT_TRUE(judge.build_validator()) << "output_validators/*/build failed or wrote no executable run";
   ASSERT_FALSE(test_inputs(judge.package()).empty());
   ASSERT_FALSE(files_in(judge.package() / "data" / "sample", ".in").empty()) << "no sample";
@@ -298,18 +263,18 @@ TEST_P(PackageTest, BuildsAloneAndGradesItsSubmissions) {
 TEST_P(PackageTest, InputValidatorAcceptsItsTestsAlone) {
   const PackageCase& c = GetParam();
   if (!on_path("g++")) GTEST_SKIP() << "g++ is not on the PATH: a judge's compiler is needed to build the package";
-  Scratch scratch;
-  const Judge judge(c.name, scratch.root());
+  ScratchDirectory scratch;
+  const Judge judge(c.name, scratch.path());
   const fs::path folder = only_folder(judge.package() / "input_validators");
   ASSERT_TRUE(judge.compile(files_in(folder, ".cpp"), "input_validator"));
   for (const fs::path& input : test_inputs(judge.package())) {
-    EXPECT_EQ(run_command({judge.program("input_validator")}, scratch.root(), input.string()), 42) << input;
+    EXPECT_EQ(run_command({judge.program("input_validator")}, scratch.path(), input.string()), 42) << input;
   }
   const std::string malformed[] = {"", "\n", "x\n", "1 2 3 4 5\n", "01\n", "-0\n", "99999999999\n", "1"};
   for (const std::string& bytes : malformed) {
-    const std::string path = scratch.root() + "/malformed.in";
+    const std::string path = scratch.path() + "/malformed.in";
     std::ofstream(path, std::ios::binary) << bytes;
-    EXPECT_EQ(run_command({judge.program("input_validator")}, scratch.root(), path), 43) << visible(bytes);
+    EXPECT_EQ(run_command({judge.program("input_validator")}, scratch.path(), path), 43) << visible(bytes);
   }
 }
 
@@ -317,15 +282,15 @@ TEST_P(PackageTest, InputValidatorAcceptsItsTestsAlone) {
 TEST_P(PackageTest, JunkOutputIsNeverAJudgeError) {
   const PackageCase& c = GetParam();
   if (!on_path("g++")) GTEST_SKIP() << "g++ is not on the PATH: a judge's compiler is needed to build the package";
-  Scratch scratch;
-  const Judge judge(c.name, scratch.root());
+  ScratchDirectory scratch;
+  const Judge judge(c.name, scratch.path());
   ASSERT_TRUE(judge.build_validator());
   std::string every_byte;
   for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
   const std::string junk[] = {"", every_byte, std::string(3000, '\xFF'), "\x1A", "17x\n", "-\n"};
   const fs::path input = test_inputs(judge.package()).front();
   for (const std::string& bytes : junk) {
-    const std::string path = scratch.root() + "/junk.out";
+    const std::string path = scratch.path() + "/junk.out";
     std::ofstream(path, std::ios::binary) << bytes;
     const Grade grade = judge.grade(input, path);
     EXPECT_TRUE(grade.status == 42 || grade.status == 43) << visible(bytes.substr(0, 40)) << ": " << grade.message;

@@ -69,16 +69,7 @@ TEST(SheetCreation, NoOtherNameEverAppears) {
 }
 
 pid_t start_vilmak(const std::string& directory) {
-  const std::string path = program_path("vilmak");
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null_device = open("/dev/null", O_RDWR);
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) dup2(null_device, descriptor);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    execl(path.c_str(), path.c_str(), "vilmak.out", "3", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return child;
+  return spawn({.path = program_path("vilmak"), .arguments = {"vilmak.out", "3"}, .directory = directory});
 }
 
 TEST(SheetCreation, RunsKilledAtAnyMomentLeaveNoExtraFile) {
@@ -98,9 +89,7 @@ TEST(SheetCreation, RunsKilledAtAnyMomentLeaveNoExtraFile) {
     ASSERT_GT(run, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(run, SIGKILL);
-    int status = 0;
-    while (waitpid(run, &status, 0) < 0 && errno == EINTR) {
-    }
+    wait_for(run);
     for (const std::string& name : entry_names(directory)) {
       EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << name;
     }

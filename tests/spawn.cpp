@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -25,6 +27,8 @@ void set_standard(int descriptor, int target) {
   if (descriptor < 0) descriptor = open("/dev/null", target == 0 ? O_RDONLY : O_WRONLY);
   if (descriptor < 0 || dup2(descriptor, target) < 0) _exit(125);
 }
+
+int status_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 }  // namespace
 
@@ -50,7 +54,9 @@ pid_t spawn(const Spawn& how) {
   setpgid(0, 0);
   if (!how.directory.empty() && chdir(how.directory.c_str()) != 0) _exit(126);
   if (how.before_exec) how.before_exec();
-  execv(how.path.c_str(), argv.data());
+  // PATH is looked up after the hook, which may have set the environment.
+  if (how.path.find('/') == std::string::npos) execvp(how.path.c_str(), argv.data());
+  else execv(how.path.c_str(), argv.data());
   _exit(127);
 }
 
@@ -59,5 +65,21 @@ int wait_for(pid_t child) {
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status_of(status);
+}
+
+int wait_within(pid_t child, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return status_of(status);
+    if (ended < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(-child, SIGKILL);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return -1;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@
 using ChildSetup = std::function<void()>;
 
 struct Spawn {
-  std::string path;                    // the program
-  std::vector<std::string> arguments;  // argument 1 onwards
-  std::string directory;               // empty: the test's own working directory
+  std::string path = {};               // the program; a name without a slash is looked up in PATH
+  std::vector<std::string> arguments = {};  // argument 1 onwards
+  std::string directory = {};          // empty: the test's own working directory
   // Descriptors of the test's process that become 0, 1 and 2; -1 is /dev/null.
   int input = -1;
   int output = -1;
@@ -36,3 +37,7 @@ pid_t spawn(const Spawn& how);
 
 // The exit status of `child`, or 128 + the signal number that ended it.
 int wait_for(pid_t child);
+
+// The same, or -1 once `child` has outlived `bound`: its whole group is then
+// killed, so that no helper it started lingers either.
+int wait_within(pid_t child, std::chrono::milliseconds bound);

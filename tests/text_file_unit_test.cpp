@@ -30,48 +30,35 @@
 #include "name_match.h"
 #include "reading.h"
 #include "result_file.h"
+#include "scratch_directory.h"
 #include "run_end.h"
 #include "text_file.h"
 
 namespace {
 
-// Each test gets its own directory and works inside it, with names relative to
-// it, so that they fit the 79 characters of a name wherever the directory is.
-// The status is process-wide, so every test starts and ends with it cleared.
+// Each test works inside a ScratchDirectory, with names relative to it, so
+// that they fit the 79 characters of a name wherever the directory is. The
+// status is process-wide, so every test starts and ends with it cleared.
 class InDirectory {
  public:
-  InDirectory() : directory_(make_temporary_directory()), previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    io_result();
-    if (chdir(directory_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << directory_;
-  }
-  ~InDirectory() {
-    io_result();
-    if (previous_ >= 0 && fchdir(previous_) != 0) ADD_FAILURE() << "cannot go back";
-    if (previous_ >= 0) close(previous_);
-    remove_directory(directory_);
-  }
+  InDirectory() { io_result(); }
+  ~InDirectory() { io_result(); }
   InDirectory(const InDirectory&) = delete;
   InDirectory& operator=(const InDirectory&) = delete;
 
   std::string path(const std::string& name) const { return name; }
-  void put(const std::string& name, const std::string& bytes) const { write_files(directory_, {{name, bytes}}); }
-  void make_directory(const std::string& name) const { ASSERT_EQ(mkdir(path(name).c_str(), 0755), 0); }
+  void put(const std::string& name, const std::string& bytes) const { scratch_.put({{name, bytes}}); }
+  void make_directory(const std::string& name) const { ASSERT_TRUE(make_folder(path(name), 0755)); }
   bool exists(const std::string& name) const {
     struct stat info{};
     return lstat(path(name).c_str(), &info) == 0;
   }
-  std::string contents(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string contents(const std::string& name) const { return read_file(path(name)); }
   // Every entry of the directory, hidden ones included.
-  std::vector<std::string> entries() const { return entry_names(directory_); }
+  std::vector<std::string> entries() const { return entry_names(scratch_.path()); }
 
  private:
-  std::string directory_;
-  int previous_;
+  ScratchDirectory scratch_;
 };
 
 // open_read, as the other opening operations, for tables of them.

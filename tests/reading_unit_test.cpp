@@ -153,7 +153,7 @@ const Case cases[] = {
     {"end_mark_is_not_blank", "   \x1A 1", {Eof(true), Int(0), Eof(true)}},
     {"cr_at_the_physical_end", "7\r", {Int(7), Eoln(true), Skip(), Eof(true), Eoln(true)}},
 
-    // Long runs for the word-at-a-time scanner, stops at every offset.
+    // Long runs for the block scanner, stops at every offset.
     {"blank_run_then_cr",
      cat({std::string(50, ' '), "\r", std::string(49, '\t'), "5"}),
      {Eoln(true), Eof(false), Int(5)}},

@@ -58,7 +58,7 @@ void check_olmo(TestRun& run) {
   if (!guarded_seek_eof(run.output)) report_verdict(run, 0, "Fisier de iesire prea lung");
   if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt");
   if (penalised) report_verdict(run, static_cast<uint8_t>(run.score), penalty_note);
-  report_verdict(run, 10, "OK!");
+  report_verdict(run, full_mark, "OK!");
 }
 
 void enter_olmo(TestRun& run) {

@@ -65,7 +65,7 @@ void check_tavik(TestRun& run, const TavikInput& input) {
   if (candidate_panels < minimal_panels) report_verdict(run, 0, "Valoare mai mica decat minimul posibil:");
   if (candidate_panels > input.replace_count)
     report_verdict(run, 0, "Numar de panouri incorect fata de numar de tavik de inlocuit:");
-  report_verdict(run, 10, "OK!");
+  report_verdict(run, full_mark, "OK!");
 }
 
 void enter_tavik(TestRun& run) {

@@ -15,7 +15,7 @@ void check_vilmak(TestRun& run) {
   const int32_t expected_count = read_int(run.reference);
   const int32_t candidate_count = read_int(run.output);
   if (candidate_count != expected_count) report_verdict(run, 0, "Valoare gresita pentru numar de dreptunghiuri");
-  report_verdict(run, 10, "OK!");
+  report_verdict(run, full_mark, "OK!");
 }
 
 void enter_vilmak(TestRun& run) {

@@ -78,7 +78,7 @@ void check_zarpa(TestRun& run) {
   // With no line compared there is no last line whose count could differ.
   if (walk.row > 0 && walk.column != column_count) report_verdict(run, 0, "Numar de coloane incorecte pentru matrice:");
   if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt: ");
-  report_verdict(run, 10, "OK!");
+  report_verdict(run, full_mark, "OK!");
 }
 
 void enter_zarpa(TestRun& run) {

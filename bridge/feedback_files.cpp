@@ -4,22 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-namespace {
-
-bool write_all(int descriptor, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-}  // namespace
+#include "standard_streams.h"
 
 PreparedFeedback prepare_feedback(const std::string& feedback_dir, std::string_view name, std::string text) {
   PreparedFeedback file;
@@ -35,7 +20,7 @@ bool put_feedback(const PreparedFeedback& file) {
   const int descriptor =
       open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (descriptor < 0) return false;
-  const bool written = write_all(descriptor, file.text);
+  const bool written = write_text(descriptor, file.text);
   const bool closed = close(descriptor) == 0;
   if (written && closed && rename(file.temporary.c_str(), file.path.c_str()) == 0) return true;
   unlink(file.temporary.c_str());

@@ -1,7 +1,9 @@
 #include "descriptor_write.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +52,43 @@ bool pause_within_bound(const timespec& start, int wait) {
   return true;
 }
 
+extern "C" void on_write_timer(int) {}
+
+// Without poll, a blocking descriptor that is full would hold the write for as
+// long as its reader pleases: the write is made under a timer whose signal
+// ends it, first at the bound and then every few milliseconds, so that a
+// signal that comes just before the write starts cannot leave it waiting. A
+// timer the run already has (a judge's time bound) is a bound of its own and
+// is left alone, and so is the caller's handling of SIGALRM once the write is
+// done.
+ssize_t write_under_timer(int descriptor, const unsigned char* data, std::size_t length, const timespec& start,
+                          int wait) {
+  itimerval running{};
+  if (getitimer(ITIMER_REAL, &running) != 0 || running.it_value.tv_sec != 0 || running.it_value.tv_usec != 0)
+    return ::write(descriptor, data, length);
+  struct sigaction quiet{};
+  quiet.sa_handler = on_write_timer;  // no SA_RESTART: the write returns
+  sigemptyset(&quiet.sa_mask);
+  struct sigaction saved{};
+  sigaction(SIGALRM, &quiet, &saved);
+  sigset_t alarm_only;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  sigset_t saved_mask;
+  sigprocmask(SIG_UNBLOCK, &alarm_only, &saved_mask);
+  const int left = std::max(wait - elapsed_milliseconds(start), 1);
+  const itimerval bound{{0, 10'000}, {left / 1000, static_cast<long>(left % 1000) * 1000L}};
+  setitimer(ITIMER_REAL, &bound, nullptr);
+  const ssize_t written = ::write(descriptor, data, length);
+  const int write_error = errno;
+  const itimerval stopped{};
+  setitimer(ITIMER_REAL, &stopped, nullptr);
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  sigaction(SIGALRM, &saved, nullptr);
+  errno = write_error;
+  return written;
+}
+
 bool is_regular_file(int descriptor) {
   struct stat info{};
   return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
@@ -63,15 +102,17 @@ int write_out(int descriptor, const unsigned char* data, std::size_t length, std
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   while (done < length) {
-    // Where poll cannot look, the write is tried as it stands: a blocking
-    // descriptor then waits in the write itself.
-    if (may_block && wait_until_writable(descriptor, start, wait) == Room::none) return EAGAIN;
+    // Where poll cannot look, the write is tried as it stands, under a timer.
+    const Room room = may_block ? wait_until_writable(descriptor, start, wait) : Room::some;
+    if (room == Room::none) return EAGAIN;
     const std::size_t chunk = may_block ? std::min<std::size_t>(length - done, PIPE_BUF) : length - done;
-    const ssize_t written = ::write(descriptor, data + done, chunk);
+    const ssize_t written = room == Room::unknown ? write_under_timer(descriptor, data + done, chunk, start, wait)
+                                                  : ::write(descriptor, data + done, chunk);
+    if (written < 0 && errno == EINTR && room == Room::unknown && elapsed_milliseconds(start) >= wait) return EAGAIN;
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const Room room = wait_until_writable(descriptor, start, wait);
-      if (room == Room::some || (room == Room::unknown && pause_within_bound(start, wait))) continue;
+      const Room again = wait_until_writable(descriptor, start, wait);
+      if (again == Room::some || (again == Room::unknown && pause_within_bound(start, wait))) continue;
       return EAGAIN;
     }
     if (written < 0) return errno;

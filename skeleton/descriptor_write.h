@@ -16,7 +16,7 @@ inline constexpr int full_wait_milliseconds = full_wait_seconds * 1000;
 // once poll says it can take more, and at most PIPE_BUF bytes at a time, which
 // a pipe with room takes whole without blocking. Where poll cannot be used (an
 // open-files limit of 0), the write is tried at once: a non-blocking
-// descriptor that is full is tried again within the bound, a blocking one
-// waits in the write.
+// descriptor that is full is tried again within the bound, and a blocking one
+// is written under a timer that ends the write at the bound.
 int write_out(int descriptor, const unsigned char* data, std::size_t length, std::size_t& done,
               int wait = full_wait_milliseconds);

@@ -593,6 +593,26 @@ TEST(TooManyOpenFiles, ThreeDescriptorsGiveErrorFourInEveryProgram) {
   }
 }
 
+// Under an open-files limit of 0, poll cannot watch the screen: a full pipe
+// whose reader never reads is bounded in the write itself, so the report gives
+// up after the screen's bound and the run ends with its code, every file as it
+// was.
+TEST(TooManyOpenFiles, NoDescriptorToSpareAndAScreenNeverReadEndWithinTheBound) {
+  if (!CHECKER_PROGRAMS_STATIC)
+    GTEST_SKIP() << "the programs are linked dynamically (CHECKERS_STATIC is off or not possible)";
+  const auto no_descriptor_and_full_screen = [] {
+    full_screen_never_read();
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(125);
+  };
+  const std::string directory = make_temporary_directory();
+  write_files(directory, all_files);
+  const RunOutcome outcome = run_program_prepared(directory, "vilmak", test_3, no_descriptor_and_full_screen);
+  remove_directory(directory);
+  EXPECT_FALSE(outcome.timed_out);
+  expect_outcome(outcome, "", 4, all_files);
+}
+
 // Permission bits, as a user they bind (other_user.h): as root the checker
 // runs as the user nobody, from a copy of the programs that user can reach.
 

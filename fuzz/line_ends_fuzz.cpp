@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "checker_registry.h"
+#include "fuzz_folder.h"
 #include "fuzz_support.h"
 #include "io_status.h"
 #include "process_exit.h"
@@ -70,24 +71,11 @@ std::string with_lone_line_feeds_as_cr_lf(std::string_view bytes) {
   return converted;
 }
 
-std::string folder() {
-  static const std::string made = [] {
-    std::string name = "/tmp/line-ends-fuzz-XXXXXX";
-    const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir != nullptr && *tmpdir != '\0') name = std::string(tmpdir) + "/line-ends-fuzz-XXXXXX";
-    require(mkdtemp(name.data()) != nullptr);
-    // The checks' screen lines are not the property's: they go nowhere.
-    const int nowhere = open("/dev/null", O_WRONLY);
-    require(nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0);
-    close(nowhere);
-    open_screen();
-    return name;
-  }();
-  return made;
-}
+// The folder of the check's files, made once the fuzzer starts.
+std::string folder;
 
 int open_file(const std::string& name, std::string_view bytes) {
-  const std::string path = folder() + "/" + name;
+  const std::string path = folder + "/" + name;
   write_whole_file(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   const int descriptor = open(path.c_str(), O_RDONLY);
   require(descriptor >= 0);
@@ -139,6 +127,16 @@ TestFiles split(std::string_view rest) {
 }  // namespace
 
 void exit_process(int) { throw ProcessEnd{}; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  folder = make_fuzz_folder(temporary_parent(), "line-ends-fuzz");
+  // The checks' screen lines are not the property's: they go nowhere.
+  const int nowhere = open("/dev/null", O_WRONLY);
+  require(nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0);
+  close(nowhere);
+  open_screen();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_folder.h"
 #include "fuzz_support.h"
 #include "io_status.h"
 #include "process_exit.h"
@@ -60,20 +61,13 @@ std::size_t position_of(const TextFile& file, int fd) {
 
 constexpr std::size_t line_maxima[] = {255, 255, 0, 1, 2, 31, 32, 33, 127, 128, 129, 254, 256, 1000, SIZE_MAX};
 
-void cleanup() {
-  if (!path.empty()) unlink(path.c_str());
-  if (!directory.empty()) rmdir(directory.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/reading-fuzz-XXXXXX";
-  require(mkdtemp(pattern) != nullptr);
-  directory = pattern;
+  // In /tmp whatever TMPDIR says: the file's name must fit a handle's name.
+  directory = make_fuzz_folder("/tmp", "reading-fuzz");
   path = directory + "/f";
   require(path.size() <= max_name_length);
-  atexit(cleanup);
   return 0;
 }
 

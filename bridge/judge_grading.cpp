@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "cms_report.h"
@@ -70,22 +69,6 @@ std::string open_check_files(const JudgeRequest& request, const std::string& out
   return open_judge_file(output_path, output_label, true, files.output);
 }
 
-// Hands the open files to `run` and runs the check; its end comes through
-// the process's run ending.
-[[noreturn]] void run_check(const CheckerEntry& checker, TestRun& run, const CheckFiles& files) {
-  run.test_number = 0;
-  run.files_given = true;
-  if (checker.config->input_name.empty()) {
-    close(files.input);
-  } else {
-    open_read_descriptor(run.input, files.input);
-  }
-  open_read_descriptor(run.reference, files.reference);
-  open_read_descriptor(run.output, files.output);
-  checker.enter(run);
-  std::abort();  // an entry never returns
-}
-
 void close_run_files(TestRun& run) {
   TextFile* const files[] = {&run.input, &run.reference, &run.output};
   for (TextFile* file : files) {
@@ -115,7 +98,7 @@ class JudgeGrading final : public RunEnding {
     CheckFiles files;
     const std::string failure = open_check_files(request_, request_.output, labels_.output, files);
     if (!failure.empty()) report(judge_error(failure));
-    run_check(*request_.checker, team_run, files);
+    run_checker_on_files(*request_.checker, team_run, files.input, files.reference, files.output);
   }
 
   [[noreturn]] void verdict(uint8_t points, std::string_view message) override {
@@ -152,7 +135,7 @@ class JudgeGrading final : public RunEnding {
     CheckFiles files;
     const std::string failure = open_check_files(request_, request_.answer, labels_.answer, files);
     if (!failure.empty()) report(judge_error(failure));
-    run_check(*request_.checker, reference_run, files);
+    run_checker_on_files(*request_.checker, reference_run, files.input, files.reference, files.output);
   }
 
   Grade wrong_answer_by_bytes() const {

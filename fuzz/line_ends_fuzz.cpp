@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -95,18 +94,15 @@ Ending run_check(const CheckerEntry& checker, const TestFiles& files, LineEnds e
   io_result();
   set_line_ends(ends);
   set_run_ending(&recorded);
-  run.test_number = 0;
-  run.files_given = true;
-  open_read_descriptor(run.input, open_file("in", files.input));
-  open_read_descriptor(run.reference, open_file("ans", files.reference));
-  open_read_descriptor(run.output, open_file("out", files.output));
+  const int input = open_file("in", files.input);
+  const int reference = open_file("ans", files.reference);
+  const int output = open_file("out", files.output);
   try {
-    checker.enter(run);
+    run_checker_on_files(checker, run, input, reference, output);
   } catch (const ProcessEnd&) {
     set_run_ending(nullptr);
     return recorded.ending;
   }
-  __builtin_trap();  // an entry never returns
 }
 
 TestFiles split(std::string_view rest) {

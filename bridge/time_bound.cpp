@@ -8,6 +8,7 @@
 #include "cms_report.h"
 #include "feedback_files.h"
 #include "kattis_report.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -16,17 +17,10 @@ PreparedFeedback judge_error_file;
 std::string judge_error_line;
 bool to_feedback_folder = false;
 
-void write_line_to_standard_error() {
-  std::size_t done = 0;
-  while (done < judge_error_line.size()) {
-    const ssize_t wrote = write(STDERR_FILENO, judge_error_line.data() + done, judge_error_line.size() - done);
-    if (wrote <= 0) return;
-    done += static_cast<std::size_t>(wrote);
-  }
-}
-
+// Only calls that a signal handler may make, on text built beforehand; the
+// write waits for a full standard error within its bound, as every write does.
 extern "C" void on_time_bound(int) {
-  if (!to_feedback_folder || !put_feedback(judge_error_file)) write_line_to_standard_error();
+  if (!to_feedback_folder || !put_feedback(judge_error_file)) write_text(STDERR_FILENO, judge_error_line);
   _exit(to_feedback_folder ? package_judge_error : cms_judge_error);
 }
 

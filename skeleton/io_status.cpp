@@ -20,6 +20,7 @@ constexpr CodeMeaning code_meanings[] = {
     {code_not_open_for_input, "file not open for input"},
     {code_not_open_for_output, "file not open for output"},
     {code_invalid_number, "invalid number"},
+    {code_result_files_disagree, "result files disagree"},
     {code_size_out_of_range, "range check"},
     {code_heap_overflow, "heap overflow"},
 };

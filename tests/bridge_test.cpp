@@ -394,15 +394,12 @@ TEST(Packages, JunkOutputsAreNeverAJudgeError) {
   }
 }
 
+// The example folders of a checker, in byte order; hidden entries are none.
 std::vector<std::string> case_folders(const std::string& folder) {
   std::vector<std::string> names;
-  DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  for (const std::string& name : entry_names(folder)) {
+    if (name[0] != '.') names.push_back(name);
   }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -1,7 +1,7 @@
 #include "cms_report.h"
 
-#include "checker_run.h"
-#include "process_exit.h"
+#include "run/checker_run.h"
+#include "run/process_exit.h"
 #include "standard_streams.h"
 
 void report_cms_grade(const Grade& grade) {

@@ -9,11 +9,11 @@
 
 #include "cms_report.h"
 #include "grade.h"
-#include "io_status.h"
-#include "kattis_report.h"
-#include "reading.h"
-#include "error_report.h"
-#include "run_ending.h"
+#include "status/io_status.h"
+#include "package_report.h"
+#include "reading/reading.h"
+#include "status/error_report.h"
+#include "run/run_ending.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "cms_report.h"
 #include "feedback_files.h"
 #include "judge_grading.h"
-#include "kattis_report.h"
-#include "process_exit.h"
-#include "standard_descriptors.h"
+#include "package_report.h"
+#include "run/process_exit.h"
+#include "run/standard_descriptors.h"
 #include "standard_streams.h"
-#include "text_file.h"
+#include "text/text_file.h"
 #include "time_bound.h"
 
 namespace {

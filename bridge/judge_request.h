@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "checker_entry.h"
-#include "usage.h"
+#include "run/checker_entry.h"
+#include "run/usage.h"
 
 // What a judge asks of one run, in either protocol:
 // - the problem-package output validator: judge_input judge_answer

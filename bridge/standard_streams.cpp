@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "descriptor_write.h"
+#include "text/descriptor_write.h"
 
 namespace {
 

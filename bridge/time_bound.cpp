@@ -7,7 +7,7 @@
 
 #include "cms_report.h"
 #include "feedback_files.h"
-#include "kattis_report.h"
+#include "package_report.h"
 #include "standard_streams.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "checker_drivers.h"
 
 #include "checker_registry.h"
-#include "io_status.h"
-#include "process_exit.h"
+#include "status/io_status.h"
+#include "run/process_exit.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "checker_registry.h"
 #include "fuzz_folder.h"
 #include "fuzz_support.h"
-#include "io_status.h"
-#include "process_exit.h"
-#include "reading.h"
-#include "run_ending.h"
-#include "screen.h"
-#include "text_file.h"
+#include "status/io_status.h"
+#include "run/process_exit.h"
+#include "reading/reading.h"
+#include "run/run_ending.h"
+#include "text/screen.h"
+#include "text/text_file.h"
 
 namespace {
 

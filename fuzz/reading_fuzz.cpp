@@ -27,11 +27,11 @@
 
 #include "fuzz_folder.h"
 #include "fuzz_support.h"
-#include "io_status.h"
-#include "process_exit.h"
-#include "reading.h"
+#include "status/io_status.h"
+#include "run/process_exit.h"
+#include "reading/reading.h"
 #include "rules_model.h"
-#include "text_file.h"
+#include "text/text_file.h"
 
 
 // Reading never ends the process.

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "byte_class.h"
-#include "byte_scan.h"
-#include "equal_lines.h"
+#include "reading/byte_class.h"
+#include "reading/byte_scan.h"
+#include "reading/equal_lines.h"
 #include "end_to_end.h"
 #include "scratch_directory.h"
-#include "io_status.h"
-#include "reading.h"
-#include "text_file.h"
+#include "status/io_status.h"
+#include "reading/reading.h"
+#include "text/text_file.h"
 
 // Every fast path and reader against the byte classes as the rules state them,
 // written out here apart from the code's predicates, over all 256 byte values,

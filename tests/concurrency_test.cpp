@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "file_lock.h"
+#include "text/file_lock.h"
 #include "end_to_end.h"
 #include "scratch_directory.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "end_to_end.h"
-#include "other_user.h"
+#include "bound_user.h"
 
 // Host faults end to end: closed standard descriptors, a screen whose reader
 // went away or that is full for a moment, descriptor and file-size limits,
@@ -613,7 +613,7 @@ TEST(TooManyOpenFiles, NoDescriptorToSpareAndAScreenNeverReadEndWithinTheBound) 
   expect_outcome(outcome, "", 4, all_files);
 }
 
-// Permission bits, as a user they bind (other_user.h): as root the checker
+// Permission bits, as a user they bind (bound_user.h): as root the checker
 // runs as the user nobody, from a copy of the programs that user can reach.
 
 // Sets the modes of the case's files, then that of the directory itself.

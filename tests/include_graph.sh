@@ -6,7 +6,7 @@ set -eu
 skeleton=${1:?usage: include_graph.sh SKELETON_DIR}
 cd "$skeleton"
 
-edges=$(for file in *.h *.cpp; do
+edges=$(for file in */*.h */*.cpp; do
   from=${file%.*}
   sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | while read -r included; do
     to=${included%.*}
@@ -20,7 +20,7 @@ if ! printf '%s\n' "$edges" | tsort >/dev/null 2>&1; then
   printf '%s\n' "$edges" | tsort 2>&1 >/dev/null || true
   status=1
 fi
-leaf=$(printf '%s\n' "$edges" | sed -n 's/^io_status //p')
+leaf=$(printf '%s\n' "$edges" | sed -n 's|^status/io_status ||p')
 if [ -n "$leaf" ]; then
   echo "io_status includes: $leaf"
   status=1

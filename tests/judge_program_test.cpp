@@ -20,7 +20,7 @@
 
 #include "end_to_end.h"
 #include "scratch_directory.h"
-#include "other_user.h"
+#include "bound_user.h"
 
 namespace {
 

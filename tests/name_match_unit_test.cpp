@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "end_to_end.h"
-#include "name_match.h"
+#include "text/name_match.h"
 #include "scratch_directory.h"
 
 // A name matches an entry of the same length whose every byte is the same

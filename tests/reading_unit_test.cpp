@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "end_to_end.h"
-#include "io_status.h"
-#include "reading.h"
+#include "status/io_status.h"
+#include "reading/reading.h"
 #include "scratch_directory.h"
-#include "text_file.h"
+#include "text/text_file.h"
 
 namespace {
 

@@ -24,15 +24,15 @@
 
 #include <gtest/gtest.h>
 
-#include "decimal.h"
+#include "text/decimal.h"
 #include "end_to_end.h"
-#include "io_status.h"
-#include "name_match.h"
-#include "reading.h"
-#include "result_file.h"
+#include "status/io_status.h"
+#include "text/name_match.h"
+#include "reading/reading.h"
+#include "result_files/result_file.h"
 #include "scratch_directory.h"
-#include "run_end.h"
-#include "text_file.h"
+#include "run/run_end.h"
+#include "text/text_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "olmo.h"
 
-#include "equal_lines.h"
-#include "guarded.h"
+#include "reading/equal_lines.h"
+#include "reading/guarded.h"
 
 namespace {
 

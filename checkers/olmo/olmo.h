@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checker_run.h"
+#include "run/checker_run.h"
 
 // The decoded-message checker: the output's lines must equal the reference's,
 // with one point taken for each upper-case X or O, which counts as lower case.

@@ -1,6 +1,6 @@
 #include "tavik.h"
 
-#include "guarded.h"
+#include "reading/guarded.h"
 
 namespace {
 

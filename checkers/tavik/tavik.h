@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checker_run.h"
+#include "run/checker_run.h"
 
 // The panel-count checker: the length must equal the reference's, and the
 // panel count must lie between the reference's minimum and the two limits of

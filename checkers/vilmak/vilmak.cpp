@@ -1,6 +1,6 @@
 #include "vilmak.h"
 
-#include "reading.h"
+#include "reading/reading.h"
 
 const CheckerConfig vilmak_config = {
     .score_sheet_header = "Problema VilmaK",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checker_run.h"
+#include "run/checker_run.h"
 
 // The rectangle-count checker: the first number of the output must equal the
 // first number of the reference, on all 32 bits.

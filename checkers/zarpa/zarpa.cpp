@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "decimal.h"
-#include "guarded.h"
-#include "io_status.h"
-#include "run_end.h"
+#include "text/decimal.h"
+#include "reading/guarded.h"
+#include "status/io_status.h"
+#include "run/run_end.h"
 
 namespace {
 

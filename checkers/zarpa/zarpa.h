@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checker_run.h"
+#include "run/checker_run.h"
 
 // The matrix checker: the output must hold the expected matrix line by line
 // and value by value.

@@ -1,5 +1,0 @@
-#include "process_exit.h"
-
-#include <unistd.h>
-
-void exit_process(int status) { _exit(status); }

@@ -1,0 +1,133 @@
+#include "run/checker_run.h"
+
+#include "text/decimal.h"
+#include "reading/guarded.h"
+#include "status/io_status.h"
+#include "run/process_setup.h"
+#include "result_files/result_file.h"
+#include "run/run_end.h"
+#include "run/run_ending.h"
+#include "run/usage.h"
+
+namespace {
+
+bool is_argument_separator(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The reference or the input file itself, under another name or through a
+// link, is no answer of the contestant's.
+bool is_reference_or_input(const TestRun& run, const CheckerConfig& config) {
+  if (same_file(run.output, run.reference)) return true;
+  return !config.input_name.empty() && is_file_named(run.output, config.input_name);
+}
+
+}  // namespace
+
+// The command line is taken as one text split at bytes 0x00 to 0x20, with no
+// quoting, as the checkers' original platform split it.
+TestNumber parse_test_number(int argc, char** argv) {
+  int word = 0;
+  for (int i = 1; i < argc; ++i) {
+    bool in_word = false;
+    for (const char* p = argv[i]; *p != '\0'; ++p) {
+      if (is_argument_separator(*p)) {
+        in_word = false;
+        continue;
+      }
+      if (in_word) continue;
+      in_word = true;
+      if (++word == 2) {
+        if (*p >= '0' && *p <= '9') return {static_cast<int16_t>(*p - '0'), true};
+        return {0, false};
+      }
+    }
+  }
+  return {0, false};
+}
+
+void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
+  show_usage_when_asked(argc, argv, {config.output_name, config.reference_name, config.input_name});
+  prepare_process();
+  const TestNumber number = parse_test_number(argc, argv);
+  run.test_number = number.value;
+  if (!number.given) {
+    write_str(screen(), "nr test");
+    write_line_end(screen());
+    check_io(RunStep::no_test_number);
+  }
+
+  assign(run.reference, config.reference_name);
+  open_read(run.reference);
+  check_io(RunStep::reference);
+
+  assign(run.tally, tally_name);
+  open_result_file(run.tally, "");
+  check_io(RunStep::tally);
+  assign(run.score_sheet, score_sheet_name);
+  open_result_file(run.score_sheet, config.score_sheet_header);
+  check_io(RunStep::score_sheet);
+}
+
+void open_input(TestRun& run, std::string_view name, SourceLocation where) {
+  if (run.files_given) return;
+  guarded_open_read(run.input, name, where);
+}
+
+void open_output(TestRun& run, const CheckerConfig& config) {
+  if (run.files_given) {
+    run.score = full_mark;
+    return;
+  }
+  assign(run.output, config.output_name);
+  const ReadOpen opened = open_read(run.output);
+  const int16_t output_code = io_result();
+  // A directory that cannot be listed may hide the output under another
+  // spelling: that is the harness's doing, not an absent answer.
+  if (opened == ReadOpen::folder_not_listed) run_error(output_code, RunStep::output_name);
+  // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
+  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code, RunStep::output);
+  if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
+
+  run.score = full_mark;
+}
+
+VerdictText::VerdictText(std::string_view message, uint8_t points) {
+  const auto put = [this](std::string_view text) {
+    for (const char c : text) bytes_[length_++] = c;
+  };
+  put(message.substr(0, max_message_length));
+  put(" ");
+  put(DecimalText(points).view());
+  put(points_word);
+}
+
+void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
+  message = message.substr(0, max_message_length);
+  if (RunEnding* ending = run_ending()) {
+    // A read that failed unguarded is the run's end, as in the harness.
+    check_io(RunStep::verdict_line);
+    ending->verdict(points, message);
+  }
+
+  const VerdictText verdict(message, points);
+  TextWriter* const lines[] = {&screen(), &run.score_sheet};
+  for (TextWriter* file : lines) {
+    write_str(*file, "Test ");
+    write_int(*file, run.test_number);
+    write_char(*file, ' ');
+    write_str(*file, verdict.view());
+    write_line_end(*file);
+    check_io(RunStep::verdict_line);
+  }
+
+  write_int(run.tally, points);
+  write_char(run.tally, ' ');
+  write_int(run.tally, run.test_number);
+  write_line_end(run.tally);
+  check_io(RunStep::tally_line);
+
+  // Both lines or neither: a harness that grades the test again must not
+  // find it counted twice.
+  close_pair(run.tally, run.score_sheet);
+  check_io(RunStep::result_close);
+  end_run(0);
+}

@@ -1,0 +1,39 @@
+#include "run/run_end.h"
+
+#include "status/error_report.h"
+#include "status/io_status.h"
+#include "run/process_exit.h"
+#include "run/run_ending.h"
+#include "text/screen.h"
+
+namespace {
+
+// The report's line to the screen, then the exit; a judge program's ending
+// takes it instead.
+[[noreturn]] void report_and_exit(const RunTimeErrorReport& report) {
+  if (RunEnding* ending = run_ending()) ending->run_time_error(report);
+  close_screen();
+  write_screen_directly(report.with_line_end());
+  exit_process(report.code() & 0xFF);
+}
+
+}  // namespace
+
+void check_io(SourceLocation where) {
+  flush_screen();
+  if (io_pending()) run_error(io_result(), where);
+}
+
+void run_error(int code, SourceLocation where) { report_and_exit(RunTimeErrorReport(code, where)); }
+
+void check_io(RunStep step) {
+  flush_screen();
+  if (io_pending()) run_error(io_result(), step);
+}
+
+void run_error(int code, RunStep step) { report_and_exit(RunTimeErrorReport(code, step)); }
+
+void end_run(int status) {
+  close_screen();
+  exit_process(status);
+}

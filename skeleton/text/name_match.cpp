@@ -1,0 +1,69 @@
+#include "text/name_match.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool entry_exists(const char* path) {
+  struct stat info{};
+  return lstat(path, &info) == 0;
+}
+
+// Copies `text` into `out`, NUL-terminated.
+void copy_text(char (&out)[max_path_length + 1], std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+}
+
+}  // namespace
+
+FoundName resolve_name(std::string_view name) {
+  FoundName found{};
+  // A cut name would be another file's: a name that does not fit is the
+  // host's "name too long".
+  if (name.size() > max_path_length) {
+    found.listing_error = ENAMETOOLONG;
+    return found;
+  }
+  copy_text(found.path, name);
+  if (name.empty() || entry_exists(found.path)) return found;
+
+  const auto slash = name.find_last_of('/');
+  const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view base = name.substr(base_start);
+  char directory[max_path_length + 1];
+  copy_text(directory, slash == std::string_view::npos ? std::string_view(".") : name.substr(0, base_start));
+
+  DIR* listing = opendir(directory);
+  if (listing == nullptr) {
+    found.listing_error = errno;
+    return found;
+  }
+  // The match has the length of `base`, so it takes the place of base in path.
+  char* const best = found.path + base_start;
+  bool matched = false;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view candidate(entry->d_name);
+    if (!equal_ignoring_case(candidate, base)) continue;
+    if (!matched || candidate < std::string_view(best, base.size())) {
+      std::memcpy(best, candidate.data(), candidate.size());
+      matched = true;
+    }
+  }
+  closedir(listing);
+  return found;
+}

@@ -13,7 +13,7 @@
 #include "package_report.h"
 #include "reading/reading.h"
 #include "status/error_report.h"
-#include "run/run_ending.h"
+#include "run/run_end.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/checker_entry.h"
+#include "run/checker_run.h"
 #include "judge_request.h"
 
 // judge-<name>: one checker for a judge, the protocol told by the command

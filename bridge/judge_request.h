@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/checker_entry.h"
+#include "run/checker_run.h"
 #include "run/usage.h"
 
 // What a judge asks of one run, in either protocol:

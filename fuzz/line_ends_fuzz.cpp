@@ -25,7 +25,7 @@
 #include "status/io_status.h"
 #include "run/process_exit.h"
 #include "reading/reading.h"
-#include "run/run_ending.h"
+#include "run/run_end.h"
 #include "text/screen.h"
 #include "text/text_file.h"
 

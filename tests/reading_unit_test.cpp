@@ -12,6 +12,7 @@
 #include "end_to_end.h"
 #include "status/io_status.h"
 #include "reading/reading.h"
+#include "result_files/result_file.h"
 #include "scratch_directory.h"
 #include "text/text_file.h"
 
@@ -333,7 +334,7 @@ TEST(NotOpenForReading, EveryReadSets104AndGivesItsEmptyResult) {
   assign(closed, "never.opened");
   TextFile writing;
   assign(writing, "out.txt");
-  create(writing);
+  create_new(writing, "");
   ASSERT_EQ(io_result(), 0);
   for (TextFile* file : {&closed, &writing}) {
     SCOPED_TRACE(file->name());

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/decimal.h"
+#include "text/short_text.h"
 #include "end_to_end.h"
 #include "status/io_status.h"
 #include "text/name_match.h"
@@ -63,6 +63,8 @@ class InDirectory {
 
 // open_read, as the other opening operations, for tables of them.
 void read_open(TextFile& file) { open_read(file); }
+// A new empty file open for writing, as a result file is created.
+void create_empty(TextFile& file) { create_new(file, ""); }
 
 class TextFileTest : public testing::Test {
  protected:
@@ -127,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OpenStatusTest,
     testing::Values(
         StatusCase{"open_read_succeeds", Target::existing_file, false, read_open, 0, FileMode::reading, "old\r\n"},
-        StatusCase{"create_succeeds", Target::missing_file, false, create, 0, FileMode::writing, ""},
-        StatusCase{"create_truncates", Target::existing_file, false, create, 0, FileMode::writing, ""},
+        StatusCase{"create_new_succeeds", Target::missing_file, false, create_empty, 0, FileMode::writing, ""},
+        StatusCase{"create_new_leaves_an_existing_file", Target::existing_file, false, create_empty, 0, FileMode::closed, "old\r\n"},
         StatusCase{"append_succeeds", Target::existing_file, false, append, 0, FileMode::writing, "old\r\n"},
         StatusCase{"close_succeeds", Target::existing_file, true, close, 0, FileMode::closed, "old\r\n"},
         StatusCase{"open_read_missing", Target::missing_file, false, read_open, code_file_not_found,
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                    FileMode::closed, nullptr},
         StatusCase{"open_read_directory", Target::directory, false, read_open, code_access_denied,
                    FileMode::closed, nullptr},
-        StatusCase{"create_directory", Target::directory, false, create, code_access_denied, FileMode::closed, nullptr},
+        StatusCase{"create_new_over_a_directory", Target::directory, false, create_empty, 0, FileMode::closed, nullptr},
         StatusCase{"append_directory", Target::directory, false, append, code_access_denied, FileMode::closed, nullptr},
         StatusCase{"close_not_opened", Target::existing_file, false, close, code_not_open, FileMode::closed, "old\r\n"},
         StatusCase{"close_after_failed_open", Target::missing_file, true, close, code_not_open,
@@ -159,8 +161,6 @@ TEST_F(TextFileTest, NeverAssignedHandleCannotBeOpened) {
   TextFile file;
   open_read(file);
   EXPECT_EQ(io_result(), code_not_assigned);
-  create(file);
-  EXPECT_EQ(io_result(), code_not_assigned);
   append(file);
   EXPECT_EQ(io_result(), code_not_assigned);
   EXPECT_EQ(create_new(file, "text"), CreateOutcome::failed);
@@ -175,7 +175,7 @@ TEST_F(TextFileTest, NameLongerThan79CharactersIsNeverCut) {
   TextFile file;
   assign(file, std::string(100, 'n'));
   EXPECT_EQ(file.mode(), FileMode::closed);
-  for (void (*open_as)(TextFile&) : {read_open, create, append}) {
+  for (void (*open_as)(TextFile&) : {read_open, create_empty, append}) {
     open_as(file);
     EXPECT_EQ(io_result(), code_path_not_found);
     EXPECT_EQ(file.mode(), FileMode::closed);
@@ -198,7 +198,7 @@ TEST_F(TextFileTest, WritingNeedsAHandleOpenForWriting) {
   EXPECT_EQ(dir.contents("in.txt"), "5\r\n");
 
   assign(file, dir.path("out.txt"));
-  create(file);
+  create_new(file, "");
   EXPECT_EQ(read_int(file), 0);
   EXPECT_EQ(io_result(), code_not_open_for_input) << "handle open for writing";
 }
@@ -206,7 +206,7 @@ TEST_F(TextFileTest, WritingNeedsAHandleOpenForWriting) {
 TEST_F(TextFileTest, WritesDoNothingWhileACodeIsPending) {
   TextFile file;
   assign(file, dir.path("out.txt"));
-  create(file);
+  create_new(file, "");
   set_io_status(code_invalid_number);
   write_str(file, "lost");
   write_char(file, 'c');
@@ -229,7 +229,7 @@ TEST_F(TextFileTest, WritesDoNothingWhileACodeIsPending) {
 TEST_F(TextFileTest, OpeningAnOpenHandleClosesItFirst) {
   TextFile file;
   assign(file, dir.path("out.txt"));
-  create(file);
+  create_new(file, "");
   write_str(file, "abc");
   EXPECT_EQ(dir.contents("out.txt"), "") << "still buffered";
   open_read(file);  // closing first writes the buffered text out
@@ -273,7 +273,7 @@ TEST_F(TextFileTest, FailedOpenOfAnOpenHandleLeavesItClosed) {
 
 TEST_F(TextFileTest, PathThroughAFileIsPathNotFound) {
   dir.put("plain", "x");
-  for (void (*operation)(TextFile&) : {read_open, create, append}) {
+  for (void (*operation)(TextFile&) : {read_open, create_empty, append}) {
     TextFile file;
     assign(file, dir.path("plain/inner.txt"));
     operation(file);
@@ -282,19 +282,17 @@ TEST_F(TextFileTest, PathThroughAFileIsPathNotFound) {
   }
 }
 
-// A device holds its text to the close, however it was opened, as a disk file does.
+// A device holds its text to the close, as a disk file does.
 TEST_F(TextFileTest, FullDeviceIsADiskWriteFailureAtTheClose) {
-  for (void (*open_as)(TextFile&) : {create, append}) {
-    TextFile file;
-    assign(file, "/dev/full");
-    open_as(file);
-    ASSERT_EQ(io_result(), 0);
-    write_str(file, "x");
-    EXPECT_EQ(io_result(), 0) << "held to the close";
-    close(file);
-    EXPECT_EQ(io_result(), code_disk_write);
-    EXPECT_EQ(file.mode(), FileMode::closed);
-  }
+  TextFile file;
+  assign(file, "/dev/full");
+  append(file);
+  ASSERT_EQ(io_result(), 0);
+  write_str(file, "x");
+  EXPECT_EQ(io_result(), 0) << "held to the close";
+  close(file);
+  EXPECT_EQ(io_result(), code_disk_write);
+  EXPECT_EQ(file.mode(), FileMode::closed);
 }
 
 // A file size limit turns the tail of a write into a short write and then a
@@ -320,7 +318,7 @@ TEST_F(TextFileTest, ShortWriteIsTakenBackAsADiskWriteFailure) {
 
   TextFile small_buffer(7);  // the first 7 bytes go out before the failing write
   assign(small_buffer, dir.path("out.txt"));
-  create(small_buffer);
+  create_new(small_buffer, "");
   write_str(small_buffer, std::string(20, 'w'));
   const int16_t after_small_write = io_result();
   close(small_buffer);
@@ -408,9 +406,10 @@ TEST_P(WriterTest, WritesTheExactBytes) {
   const WriteCase& c = GetParam();
   for (const std::size_t capacity : {std::size_t{1}, std::size_t{3}, default_buffer_capacity}) {
     SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+    unlink(dir.path("out.txt").c_str());
     TextFile file(capacity);
     assign(file, dir.path("out.txt"));
-    create(file);
+    create_new(file, "");
     c.write(file);
     close(file);
     EXPECT_EQ(io_result(), 0);
@@ -422,23 +421,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WriterTest,
     testing::Values(
         WriteCase{"str", [](TextFile& f) { write_str(f, "Test 3 OK!"); }, "Test 3 OK!"},
-        WriteCase{"str_padded", [](TextFile& f) { write_str(f, "abc", 6); }, "   abc"},
-        WriteCase{"str_width_equal", [](TextFile& f) { write_str(f, "abc", 3); }, "abc"},
-        WriteCase{"str_width_smaller", [](TextFile& f) { write_str(f, "abcdef", 2); }, "abcdef"},
-        WriteCase{"str_width_negative", [](TextFile& f) { write_str(f, "abc", -5); }, "abc"},
-        WriteCase{"str_empty_padded", [](TextFile& f) { write_str(f, "", 2); }, "  "},
         WriteCase{"str_any_bytes", [](TextFile& f) { write_str(f, std::string("\0\x1A\xFF", 3)); },
                   std::string("\0\x1A\xFF", 3)},
         WriteCase{"char", [](TextFile& f) { write_char(f, 'x'); }, "x"},
-        WriteCase{"char_padded", [](TextFile& f) { write_char(f, 'x', 3); }, "  x"},
         WriteCase{"char_nul", [](TextFile& f) { write_char(f, '\0'); }, std::string(1, '\0')},
         WriteCase{"int_zero", [](TextFile& f) { write_int(f, 0); }, "0"},
         WriteCase{"int_positive", [](TextFile& f) { write_int(f, 1020); }, "1020"},
         WriteCase{"int_negative", [](TextFile& f) { write_int(f, -7); }, "-7"},
-        WriteCase{"int_negative_padded", [](TextFile& f) { write_int(f, -7, 4); }, "  -7"},
         WriteCase{"int_max", [](TextFile& f) { write_int(f, INT32_MAX); }, "2147483647"},
         WriteCase{"int_min", [](TextFile& f) { write_int(f, INT32_MIN); }, "-2147483648"},
-        WriteCase{"int_min_padded", [](TextFile& f) { write_int(f, INT32_MIN, 12); }, " -2147483648"},
         WriteCase{"line_end", [](TextFile& f) { write_line_end(f); }, "\r\n"},
         WriteCase{"a_verdict_line",
                   [](TextFile& f) {
@@ -468,7 +459,7 @@ TEST(DecimalTextTest, CutsToTheFirstCharacters) {
 TEST_F(TextFileTest, TextReachesTheFileAtCloseOrWhenTheBufferIsFull) {
   TextFile large;
   assign(large, dir.path("large.txt"));
-  create(large);
+  create_new(large, "");
   for (int i = 0; i < 100; ++i) {
     write_str(large, "Test 10 Valoare gresita 0 puncte");
     write_line_end(large);
@@ -479,7 +470,7 @@ TEST_F(TextFileTest, TextReachesTheFileAtCloseOrWhenTheBufferIsFull) {
 
   TextFile small(7);
   assign(small, dir.path("small.txt"));
-  create(small);
+  create_new(small, "");
   write_str(small, "0123456789");
   EXPECT_EQ(dir.contents("small.txt"), "0123456");
   close(small);
@@ -782,7 +773,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"no_longer_or_shorter_names", {{"tavik.okk", "1"}, {"tavik.o", "2"}}, "Tavik.ok", nullptr}),
     CaseName());
 
-TEST_F(TextFileTest, AppendAndCreateUseTheMatchingEntry) {
+TEST_F(TextFileTest, AppendAndCreationUseTheMatchingEntry) {
   dir.put("PUNCTAJ.TXT", "10 1\r\n");
   dir.put("BORDEROU.REZ", "old");
   TextFile tally;
@@ -792,13 +783,11 @@ TEST_F(TextFileTest, AppendAndCreateUseTheMatchingEntry) {
   close(tally);
   TextFile sheet;
   assign(sheet, dir.path("borderou.rez"));
-  create(sheet);
-  write_str(sheet, "new");
-  close(sheet);
+  EXPECT_EQ(create_new(sheet, "new"), CreateOutcome::already_exists);
   EXPECT_EQ(io_result(), 0);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"BORDEROU.REZ", "PUNCTAJ.TXT"}));
   EXPECT_EQ(dir.contents("PUNCTAJ.TXT"), "10 1\r\n0 2\r\n");
-  EXPECT_EQ(dir.contents("BORDEROU.REZ"), "new");
+  EXPECT_EQ(dir.contents("BORDEROU.REZ"), "old");
 }
 
 // --- Ending the run -----------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text/decimal.h"
+#include "text/short_text.h"
 #include "reading/guarded.h"
 #include "status/io_status.h"
 #include "run/run_end.h"

@@ -15,7 +15,7 @@
 // that tests many bytes at once is checked against them over all 256 values.
 
 inline constexpr unsigned char end_mark_byte = 0x1A;
-inline constexpr unsigned char line_end_byte = 0x0D;
+inline constexpr unsigned char carriage_return_byte = 0x0D;
 inline constexpr unsigned char line_feed_byte = 0x0A;
 // The largest blank byte: every byte above it is non-blank.
 inline constexpr unsigned char highest_blank_byte = 0x20;
@@ -24,9 +24,9 @@ inline constexpr unsigned char highest_blank_byte = 0x20;
 enum class LineEnds { cr, cr_or_lf };
 
 constexpr bool is_end_mark(unsigned char c) { return c == end_mark_byte; }
-constexpr bool is_line_end(unsigned char c) { return c == line_end_byte; }
+constexpr bool is_carriage_return(unsigned char c) { return c == carriage_return_byte; }
 constexpr bool is_line_end(unsigned char c, LineEnds ends) {
-  return is_line_end(c) || (ends == LineEnds::cr_or_lf && c == line_feed_byte);
+  return is_carriage_return(c) || (ends == LineEnds::cr_or_lf && c == line_feed_byte);
 }
 constexpr bool is_line_feed(unsigned char c) { return c == line_feed_byte; }
 constexpr bool is_blank(unsigned char c) { return c <= highest_blank_byte && !is_end_mark(c); }

@@ -114,7 +114,7 @@ inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsig
 constexpr bool line_stops_are_the_searched_bytes() {
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool searched = byte == line_end_byte || byte == end_mark_byte;
+    const bool searched = byte == carriage_return_byte || byte == end_mark_byte;
     if (is_line_stop(byte, LineEnds::cr) != searched) return false;
     if (is_line_stop(byte, LineEnds::cr_or_lf) != (searched || byte == line_feed_byte)) return false;
   }
@@ -138,7 +138,7 @@ inline const unsigned char* find_line_stop(const unsigned char* p, const unsigne
     if (at < small_block_size) return p + at;
     p += small_block_size;
   }
-  const unsigned char* limit = find_byte(p, end, line_end_byte);
+  const unsigned char* limit = find_byte(p, end, carriage_return_byte);
   if (ends == LineEnds::cr_or_lf) limit = find_byte(p, limit, line_feed_byte);
   return find_byte(p, limit, end_mark_byte);
 }

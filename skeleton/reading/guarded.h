@@ -9,12 +9,6 @@
 // The guarded forms of the reading operations: each is followed at once by
 // check_io, and the run-time error report names the caller's line.
 
-inline int32_t guarded_read_int(TextFile& file, SourceLocation where = SourceLocation::current()) {
-  const int32_t value = read_int(file);
-  check_io(where);
-  return value;
-}
-
 inline int16_t guarded_read_int16(TextFile& file, SourceLocation where = SourceLocation::current()) {
   const int16_t value = read_int16(file);
   check_io(where);

@@ -122,7 +122,7 @@ void skip_line(TextFile& file) {
     if (stop == file.end_unread()) continue;
     if (is_end_mark(*stop)) return;
     file.consume(1);  // the CR, or a lone LF, which is the whole line end
-    if (is_line_end(*stop) && file.available() && is_line_feed(file.peek())) file.consume(1);
+    if (is_carriage_return(*stop) && file.available() && is_line_feed(file.peek())) file.consume(1);
     return;
   }
 }

@@ -1,13 +1,16 @@
 #include "run/checker_run.h"
 
-#include "text/decimal.h"
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "reading/guarded.h"
-#include "status/io_status.h"
-#include "run/process_setup.h"
 #include "result_files/result_file.h"
+#include "run/standard_descriptors.h"
 #include "run/run_end.h"
-#include "run/run_ending.h"
 #include "run/usage.h"
+#include "status/io_status.h"
+#include "text/short_text.h"
 
 namespace {
 
@@ -130,4 +133,25 @@ void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   close_pair(run.tally, run.score_sheet);
   check_io(RunStep::result_close);
   end_run(0);
+}
+
+void run_checker_program(const CheckerEntry& checker, int argc, char** argv) {
+  static TestRun run;  // static storage: its files hold their read buffers in place
+  start_test_run(run, *checker.config, argc, argv);
+  checker.enter(run);
+  std::abort();  // an entry never returns
+}
+
+void run_checker_on_files(const CheckerEntry& checker, TestRun& run, int input, int reference, int output) {
+  run.test_number = 0;
+  run.files_given = true;
+  if (checker.config->input_name.empty()) {
+    close(input);
+  } else {
+    open_read_descriptor(run.input, input);
+  }
+  open_read_descriptor(run.reference, reference);
+  open_read_descriptor(run.output, output);
+  checker.enter(run);
+  std::abort();  // an entry never returns
 }

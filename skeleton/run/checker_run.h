@@ -38,9 +38,9 @@ struct TestRun {
 inline constexpr std::string_view score_sheet_name = "borderou.rez";
 inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 
-// The start-up: start_test_run, then the checker's entry (its registry line,
-// checker_entry.h), which reads any input file it needs before the output,
-// calls open_output and runs the check.
+// The start-up: start_test_run, then the checker's entry (its registry line),
+// which calls open_output and runs the check; a check that reads the test's
+// input file opens it itself (open_input), after the output.
 
 // Prepares the process (process_setup.h), takes the test number and opens the
 // reference and the result files, or ends the run with a run-time error report.
@@ -78,3 +78,22 @@ struct TestNumber {
   bool given;
 };
 TestNumber parse_test_number(int argc, char** argv);
+
+// One checker as the registry lists it (checkers/programs.txt, from which the
+// build makes the table checker_registry and each program's main).
+struct CheckerEntry {
+  std::string_view name;
+  const CheckerConfig* config;
+  // The checker's steps after the start-up (enter_<name>); never returns.
+  void (*enter)(TestRun& run);
+};
+
+// The whole run of a checker started by the contest's harness: the start-up in
+// the working folder, then the entry. Never returns.
+[[noreturn]] void run_checker_program(const CheckerEntry& checker, int argc, char** argv);
+
+// The run of a judge program, on the test's files already open wherever they
+// lie: test 0, no result files, the input closed when the checker reads none;
+// then the entry. Never returns.
+[[noreturn]] void run_checker_on_files(const CheckerEntry& checker, TestRun& run, int input, int reference,
+                                       int output);

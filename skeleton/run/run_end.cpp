@@ -1,9 +1,8 @@
 #include "run/run_end.h"
 
+#include "run/process_exit.h"
 #include "status/error_report.h"
 #include "status/io_status.h"
-#include "run/process_exit.h"
-#include "run/run_ending.h"
 #include "text/screen.h"
 
 namespace {
@@ -37,3 +36,13 @@ void end_run(int status) {
   close_screen();
   exit_process(status);
 }
+
+namespace {
+
+RunEnding* current_ending = nullptr;
+
+}  // namespace
+
+void set_run_ending(RunEnding* ending) { current_ending = ending; }
+
+RunEnding* run_ending() { return current_ending; }

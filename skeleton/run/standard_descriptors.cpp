@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <csignal>
 
+#include "run/run_end.h"
+#include "status/io_status.h"
+#include "text/screen.h"
+
 namespace {
 
 // Opens /dev/null on a closed descriptor; 0 or the host's error number.
@@ -29,4 +33,12 @@ int prepare_standard_descriptors() {
     if (error != 0) return error;
   }
   return 0;
+}
+
+void prepare_process() {
+  const int error = prepare_standard_descriptors();
+  // The report reaches standard output when that one is open; a file opened
+  // now could take the place of a closed one and receive the screen.
+  if (error != 0) run_error(host_failure_code(error));
+  open_screen();
 }

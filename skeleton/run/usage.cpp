@@ -1,7 +1,7 @@
 #include "run/usage.h"
 
 #include "checkers_version.h"
-#include "run/process_setup.h"
+#include "run/standard_descriptors.h"
 #include "run/run_end.h"
 #include "text/screen.h"
 

@@ -1,5 +1,8 @@
 #include "status/io_status.h"
 
+#include <cerrno>
+
+
 namespace {
 
 int16_t pending_code = 0;
@@ -43,3 +46,26 @@ int16_t io_result() {
   pending_code = 0;
   return code;
 }
+
+int16_t host_failure_code(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return code_file_not_found;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return code_path_not_found;
+    case EMFILE:
+    case ENFILE:
+      return code_too_many_open_files;
+    case ENOSPC:
+    case EDQUOT:
+      return code_disk_write;
+    case ENOMEM:
+      return code_heap_overflow;
+    default:
+      return code_access_denied;
+  }
+}
+
+int16_t write_failure_code() { return code_disk_write; }

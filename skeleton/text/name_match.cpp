@@ -1,10 +1,13 @@
 #include "text/name_match.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "status/io_status.h"
 
 namespace {
 
@@ -66,4 +69,15 @@ FoundName resolve_name(std::string_view name) {
   }
   closedir(listing);
   return found;
+}
+
+MatchedOpen open_matching(std::string_view name, int flags) {
+  const FoundName found = resolve_name(name);
+  if (found.listing_error != 0) {
+    set_io_status(host_failure_code(found.listing_error));
+    return {-1, found.listing_error != ENAMETOOLONG};
+  }
+  const int descriptor = ::open(found.path, flags | O_CLOEXEC, 0666);
+  if (descriptor < 0) set_io_status(host_failure_code(errno));
+  return {descriptor, false};
 }

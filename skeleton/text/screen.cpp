@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "text/descriptor_write.h"
-#include "status/host_error.h"
 #include "status/io_status.h"
 
 void Screen::open() {

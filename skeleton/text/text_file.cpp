@@ -11,12 +11,10 @@
 #include <cstring>
 
 #include "text/file_lock.h"
-#include "status/host_error.h"
 #include "status/io_status.h"
-#include "text/matched_open.h"
 #include "text/name_match.h"
 #include "text/signal_hold.h"
-#include "text/take_back.h"
+#include "text/descriptor_write.h"
 
 namespace {
 
@@ -49,7 +47,7 @@ void TextFile::mark_closed() {
   pos_ = 0;
   end_ = 0;
   held_ = 0;
-  locks_ = false;
+  disk_file_ = false;
   append_only_ = false;
   identity_ = {};
 }
@@ -72,7 +70,7 @@ bool TextFile::refill() {
 bool TextFile::pass_on() {
   const std::size_t length = held_;
   held_ = 0;
-  if (length == 0 || !locks_) return write_taking_back_a_cut(descriptor_, buffer_, length);
+  if (length == 0 || !disk_file_) return write_taking_back_a_cut(descriptor_, buffer_, length);
   if (!lock_file(descriptor_)) {
     set_io_status(code_access_denied);
     return false;
@@ -113,8 +111,8 @@ void TextFile::adopt(int descriptor, FileMode mode, const struct stat& info) {
   end_ = 0;
   held_ = 0;
   identity_ = {true, info.st_dev, info.st_ino};
-  locks_ = mode == FileMode::writing && S_ISREG(info.st_mode);
-  append_only_ = locks_ && is_append_only(descriptor);
+  disk_file_ = mode == FileMode::writing && S_ISREG(info.st_mode);
+  append_only_ = disk_file_ && is_append_only(descriptor);
 }
 
 ReadOpen open_read(TextFile& file) {
@@ -136,19 +134,6 @@ void open_read_descriptor(TextFile& file, int descriptor) {
   struct stat info{};
   fstat(descriptor, &info);  // only the identity is taken from it
   file.adopt(descriptor, FileMode::reading, info);
-}
-
-void create(TextFile& file) {
-  if (!file.start_open()) return;
-  const int descriptor = open_matching(file.name(), O_WRONLY | O_CREAT | O_TRUNC).descriptor;
-  if (descriptor < 0) return;
-  struct stat info{};
-  if (fstat(descriptor, &info) != 0) {
-    set_io_status(host_failure_code(errno));
-    ::close(descriptor);
-    return;
-  }
-  file.adopt(descriptor, FileMode::writing, info);
 }
 
 void close(TextFile& file) {

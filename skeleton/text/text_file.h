@@ -8,10 +8,14 @@
 #include "text/text_writer.h"
 
 struct stat;
+class TextFile;
+namespace result_files {
+class HandleAccess;
+}
 
 // A text file handle over a POSIX descriptor, under the status rules:
 // - assign never fails and does not look at the status;
-// - open_read, create, append and close run whatever the status holds, set it
+// - open_read, the result files' openings (result_file.h) and close run whatever the status holds, set it
 //   to their own code when they fail and leave it untouched when they succeed;
 // - every write (text_writer.h, the screen's too) and every read (reading.h)
 //   does nothing while a code is pending;
@@ -21,6 +25,11 @@ struct stat;
 // are in result_file.h.
 
 enum class FileMode { closed, reading, writing };
+
+// How an open for reading ended. `folder_not_listed`: the exact name is
+// missing and its folder cannot be listed, so no other spelling of it can be
+// ruled out; the status holds the listing's code.
+enum class ReadOpen { opened, failed, folder_not_listed };
 
 // The read buffer: its size chosen by measurement (bench/run.sh), and it
 // starts on a page boundary, where the kernel copies into it fastest.
@@ -59,31 +68,23 @@ class TextFile final : public TextWriter {
   void consume(std::size_t count) { pos_ += count; }
   void consume_to(const unsigned char* p) { pos_ = static_cast<std::size_t>(p - buffer_); }
 
-  // What the opening rooms (appending, creating) need: start_open closes an
-  // open handle and gives false, with the status set, when there is no name
-  // to open (102 never assigned, 3 a name too long to hold); adopt takes a
-  // descriptor opened on name(), with what fstat told of it.
-  bool start_open();
-  void adopt(int descriptor, FileMode mode, const struct stat& info);
-
-  // What the pair's close needs of a handle open for writing: the text held
-  // for it, whether the file is locked while its text is written (a regular
-  // file) and whether it never shrinks (append-only); then the end of the
-  // handle, its held text dropped, a failing close reported (101) when
-  // `report_failure`.
-  struct HeldText {
-    int descriptor;
-    const unsigned char* bytes;
-    std::size_t length;
-  };
-  HeldText held_text() const { return {descriptor_, buffer_, held_}; }
-  bool locks() const { return locks_; }
-  bool append_only() const { return append_only_; }
-  void finish_close(bool report_failure);
-
  private:
   friend void assign(TextFile&, std::string_view);
   friend void close(TextFile&);
+  friend ReadOpen open_read(TextFile&);
+  friend void open_read_descriptor(TextFile&, int);
+  // The result files open, write and close their handles through these.
+  friend class result_files::HandleAccess;
+
+  // start_open closes an open handle and gives false, with the status set,
+  // when there is no name to open (102 never assigned, 3 a name too long to
+  // hold); adopt takes a descriptor opened on name(), with what fstat told of
+  // it.
+  bool start_open();
+  void adopt(int descriptor, FileMode mode, const struct stat& info);
+  // Forgets the handle, its held text dropped, and closes its descriptor; a
+  // failing close is reported (101) when `report_failure`.
+  void finish_close(bool report_failure);
 
   bool open_for_writing() const override { return mode_ == FileMode::writing; }
   bool pass_on() override;  // under the file's lock for a regular file
@@ -98,7 +99,7 @@ class TextFile final : public TextWriter {
   bool name_too_long_ = false;  // the name given did not fit: every open fails (3)
   FileMode mode_ = FileMode::closed;
   int descriptor_ = -1;
-  bool locks_ = false;        // a regular file open for writing: locked while its text is written
+  bool disk_file_ = false;    // a regular file open for writing: locked while its text is written
   bool append_only_ = false;  // a regular file that the host never lets shrink: no text can be taken back
   FileIdentity identity_;
   std::size_t capacity_;
@@ -110,10 +111,6 @@ class TextFile final : public TextWriter {
 // characters is never cut: opening the handle then fails (3).
 void assign(TextFile& file, std::string_view name);
 
-// How an open for reading ended. `folder_not_listed`: the exact name is
-// missing and its folder cannot be listed, so no other spelling of it can be
-// ruled out; the status holds the listing's code.
-enum class ReadOpen { opened, failed, folder_not_listed };
 // Opens an existing file read-only, at its start, without waiting for a
 // writer. Only a regular file is read: a directory, a FIFO or a device (such as
 // /dev/zero, which never ends) is refused (5).
@@ -122,9 +119,6 @@ ReadOpen open_read(TextFile& file);
 // from where it stands (a judge program opens its files by their paths, which
 // may be longer than a name holds); the handle closes it. Never fails.
 void open_read_descriptor(TextFile& file, int descriptor);
-// Creates the file, or truncates an existing one, for writing. A device, as a
-// disk file, gets its text when the buffer is full and at the close.
-void create(TextFile& file);
 // Writes out what is buffered, then closes; 103 when the handle is not open.
 // A regular file is locked while its text is written (5 when the bounded wait
 // for the lock runs out, the text then dropped). A write that the host stops

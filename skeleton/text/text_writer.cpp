@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/decimal.h"
+#include "text/short_text.h"
 #include "status/io_status.h"
 
 void write_bytes(TextWriter& out, std::string_view bytes) {
@@ -24,27 +24,10 @@ void write_bytes(TextWriter& out, std::string_view bytes) {
   }
 }
 
-namespace {
+void write_str(TextWriter& out, std::string_view text) { write_bytes(out, text); }
 
-void write_padding(TextWriter& out, std::size_t length, int width) {
-  constexpr std::string_view spaces = "                                ";
-  if (width <= 0 || static_cast<std::size_t>(width) <= length) return;
-  for (std::size_t left = static_cast<std::size_t>(width) - length; left > 0;) {
-    const std::size_t count = std::min(left, spaces.size());
-    write_bytes(out, spaces.substr(0, count));
-    left -= count;
-  }
-}
+void write_char(TextWriter& out, char c) { write_bytes(out, std::string_view(&c, 1)); }
 
-}  // namespace
-
-void write_str(TextWriter& out, std::string_view text, int width) {
-  write_padding(out, text.size(), width);
-  write_bytes(out, text);
-}
-
-void write_char(TextWriter& out, char c, int width) { write_str(out, std::string_view(&c, 1), width); }
-
-void write_int(TextWriter& out, int32_t n, int width) { write_str(out, DecimalText(n).view(), width); }
+void write_int(TextWriter& out, int32_t n) { write_bytes(out, DecimalText(n).view()); }
 
 void write_line_end(TextWriter& out) { write_bytes(out, "\r\n"); }

@@ -32,9 +32,8 @@ class TextWriter {
 
 // Buffers bytes for a writer open for writing; 105 when it is not.
 void write_bytes(TextWriter& out, std::string_view bytes);
-// `width` pads with leading spaces up to that many characters.
-void write_str(TextWriter& out, std::string_view text, int width = 0);
-void write_char(TextWriter& out, char c, int width = 0);
-void write_int(TextWriter& out, int32_t n, int width = 0);
+void write_str(TextWriter& out, std::string_view text);
+void write_char(TextWriter& out, char c);
+void write_int(TextWriter& out, int32_t n);
 // CR LF, the line end this layer writes.
 void write_line_end(TextWriter& out);

@@ -1,4 +1,4 @@
-#include "text/decimal.h"
+#include "text/short_text.h"
 
 DecimalText::DecimalText(int32_t n) : digits_{}, start_(sizeof digits_) {
   // Work on the magnitude as unsigned so that the smallest value has one too.

@@ -65,16 +65,18 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class SignalTest : public testing::TestWithParam<SignalCase> {};
 
-// The writes are the screen's, then one per result file: the signal is sent
-// as the first result file's write is made. It is held until both lines are
-// in, and then ends the run.
+// The signal is sent as the tally, the file of the pair written first, gets
+// its line: whatever else the run writes, the fault is aimed at that file.
+// It is held until both lines are in, and then ends the run.
 TEST_P(SignalTest, ActsOnlyOnceBothLinesAreIn) {
   if (!have_strace()) GTEST_SKIP() << "strace is not installed (Debian package strace)";
   const std::string directory = make_temporary_directory();
   write_files(directory, with(vilmak.correct, earlier));
-  const std::string fault = std::string("write:signal=") + GetParam().name + ":when=2";
+  const std::string fault = std::string("write:signal=") + GetParam().name;
   const RunOutcome outcome = run_program_prepared(
-      directory, strace, traced({"-e", "trace=write", "-e", "inject=" + fault}, vilmak_test_3()), no_core_files);
+      directory, strace,
+      traced({"-P", directory + "/PUNCTAJ.TXT", "-e", "trace=write", "-e", "inject=" + fault}, vilmak_test_3()),
+      no_core_files);
   remove_directory(directory);
   expect_outcome(outcome, ok_line, 128 + GetParam().number, with(vilmak.correct, appended));
 }
@@ -240,10 +242,11 @@ TEST(AnotherWriter, LineAfterOursIsNeverCutAway) {
 
 // --- two folders whose result files are each other's -------------------------------
 
-// Folder A's tally is folder B's sheet and the other way round. Each run's
-// fifth flock (its first lock at the close) is held a moment, so both runs
-// hold one lock when they ask for the other: taken in the order of the
-// files, not of their roles, one simply waits for the other.
+// Folder A's tally is folder B's sheet and the other way round. Every lock
+// a run takes is held a moment, its first at the close among them, so both
+// runs hold one lock when they ask for the other: taken in the order of the
+// files, not of their roles, one simply waits for the other. No lock is
+// picked by its place among the run's calls, which a change elsewhere moves.
 TEST(CrossLinkedFolders, TwoRunsNeverWaitOnEachOther) {
   if (!have_strace()) GTEST_SKIP() << "strace is not installed (Debian package strace)";
   const std::string a = make_temporary_directory();
@@ -252,7 +255,7 @@ TEST(CrossLinkedFolders, TwoRunsNeverWaitOnEachOther) {
   write_files(b, with(vilmak.correct, {{"PUNCTAJ.TXT", ""}, {"borderou.rez", ""}}));
   ASSERT_EQ(link((b + "/borderou.rez").c_str(), (a + "/PUNCTAJ.TXT").c_str()), 0) << std::strerror(errno);
   ASSERT_EQ(link((b + "/PUNCTAJ.TXT").c_str(), (a + "/borderou.rez").c_str()), 0) << std::strerror(errno);
-  const std::vector<std::string> faults = {"-e", "trace=flock", "-e", "inject=flock:delay_exit=500000:when=5+"};
+  const std::vector<std::string> faults = {"-e", "trace=flock", "-e", "inject=flock:delay_exit=300000"};
   const auto run_in = [&faults](const std::string& directory, const char* test) {
     return run_program_in(directory, strace,
                           traced(faults, {program_path("vilmak"), "vilmak.out", test}));

@@ -1,7 +1,7 @@
 #include "olmo.h"
 
 #include "reading/equal_lines.h"
-#include "reading/guarded.h"
+#include "run/guarded.h"
 
 namespace {
 

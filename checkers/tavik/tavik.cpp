@@ -1,6 +1,6 @@
 #include "tavik.h"
 
-#include "reading/guarded.h"
+#include "run/guarded.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "text/short_text.h"
-#include "reading/guarded.h"
+#include "run/guarded.h"
 #include "status/io_status.h"
 #include "run/run_end.h"
 

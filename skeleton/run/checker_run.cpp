@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "reading/guarded.h"
+#include "run/guarded.h"
 #include "result_files/result_file.h"
 #include "run/standard_descriptors.h"
 #include "run/run_end.h"

@@ -7,7 +7,8 @@
 #include "run/run_end.h"
 
 // The guarded forms of the reading operations: each is followed at once by
-// check_io, and the run-time error report names the caller's line.
+// check_io, and the run-time error report names the caller's line. They are
+// the run's, not the reading room's: a failure here ends the run.
 
 inline int16_t guarded_read_int16(TextFile& file, SourceLocation where = SourceLocation::current()) {
   const int16_t value = read_int16(file);

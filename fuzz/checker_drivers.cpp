@@ -18,7 +18,7 @@ const CheckerEntry& registered(std::string_view name) {
   __builtin_trap();  // a fuzz target names a checker of the registry
 }
 
-// As the program's main does (checker_entry.cpp). The run is a local here,
+// As the program's main does (run_checker_program). The run is a local here,
 // so that its files are released when the process's end unwinds back to the
 // fuzzer.
 void drive(const CheckerEntry& checker, int argc, char** argv) {

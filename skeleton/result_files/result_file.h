@@ -7,9 +7,8 @@
 
 // The result files, shared by every run grading in their directory: a run
 // opens each for appending, or creates it with its header, and closes the two
-// as one at the verdict. Its rooms: end_mark_append.cpp, file_creation.cpp,
-// result_file.cpp and pair_close.cpp, with take_back.h for a line that must be
-// taken back.
+// as one at the verdict, taking back a line that the other file could not
+// get (descriptor_write.h).
 
 // Opens an existing file for writing at its end, never creating it (2 when it
 // is missing). A disk file whose last 128 bytes hold a 0x1A is first cut just

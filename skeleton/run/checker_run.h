@@ -42,8 +42,9 @@ inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 // which calls open_output and runs the check; a check that reads the test's
 // input file opens it itself (open_input), after the output.
 
-// Prepares the process (process_setup.h), takes the test number and opens the
-// reference and the result files, or ends the run with a run-time error report.
+// Prepares the process (prepare_process, standard_descriptors.h), takes the
+// test number and opens the reference and the result files, or ends the run
+// with a run-time error report.
 void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv);
 
 // Opens the output and sets the score to the full mark. An output that cannot

@@ -17,7 +17,7 @@ void check_io(SourceLocation where = SourceLocation::current());
 // Ends the run with the run-time error report for `code` (error_report.h):
 // the screen is flushed, the report's line follows, and the code becomes the
 // exit status. Result files still open are not written out. A judge
-// program's run ends in its own ending instead (run_ending.h).
+// program's run ends in its own ending instead (RunEnding, below).
 [[noreturn]] void run_error(int code, SourceLocation where = SourceLocation::current());
 
 // The same for a step of the start-up or the verdict: the report's location

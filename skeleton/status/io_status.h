@@ -8,7 +8,7 @@
 // operation (an operation followed at once by check_io, run_end.h) ends the
 // run with the run-time error report.
 
-// Codes of this layer; host failures map to 2, 3, 4, 5 and 101 (host_error.h).
+// Codes of this layer; host failures map to 2, 3, 4, 5, 101 and 203 (host_failure_code).
 inline constexpr int16_t code_file_not_found = 2;
 inline constexpr int16_t code_path_not_found = 3;
 inline constexpr int16_t code_too_many_open_files = 4;

@@ -10,7 +10,8 @@
 
 // The README's worked examples, run as a reader runs them, so that the README
 // cannot say what the programs do not. Each block that follows a marker
-// `<!-- example: NAME -->` (or `<!-- example: NAME, needs COMMAND... -->`) is a
+// `<!-- example: NAME -->` (or `<!-- example: NAME, needs COMMAND... -->`, for
+// commands or programs besides the checkers and judge programs) is a
 // shell session that starts in the checkout once `make demo` and `make
 // packages` have run; what it shows, standard output and standard error as a
 // terminal shows them (CR LF as a line end), must be the text of the next
@@ -72,7 +73,10 @@ std::vector<Example> readme_examples() {
   return examples;
 }
 
+// A command on PATH, or a program of this build (a judge form that only some
+// builds have).
 bool have_command(const std::string& command) {
+  if (access((std::string(CHECKER_BIN_DIR) + "/" + command).c_str(), X_OK) == 0) return true;
   return std::system(("command -v '" + command + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -87,7 +91,7 @@ class ReadmeExampleTest : public testing::TestWithParam<Example> {};
 TEST_P(ReadmeExampleTest, ShowsWhatTheReadmeSays) {
   const Example& e = GetParam();
   for (const std::string& command : e.needs) {
-    if (!have_command(command)) GTEST_SKIP() << command << " is not installed, and the example runs it";
+    if (!have_command(command)) GTEST_SKIP() << command << " is neither installed nor built here, and the example runs it";
   }
   ASSERT_FALSE(e.session.empty()) << "no shell block after the marker";
   ASSERT_FALSE(e.shows.empty()) << "no block of what the session shows";

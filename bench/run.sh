@@ -11,7 +11,10 @@
 # on LF and on CR LF lines), olmo over many short lines at most 3 times `cat`
 # of its two files, peak resident memory under 4 MiB, the statically linked
 # program (the default build) on the small test at most 1.1 times /bin/true,
-# a statically linked judge program at most 1.2 times.
+# a statically linked judge program at most 1.2 times. Each ratio is the
+# median of RUNS rounds, each round timing the program and its base one after
+# the other, and is printed with the lowest and highest round; a ratio over
+# its bar is measured a second time before it counts as a failure.
 set -euo pipefail
 runs=${1:-10}
 cd "$(dirname "$0")/.."
@@ -113,21 +116,72 @@ timed() {
 # Median seconds of each command of a hyperfine CSV export, in order.
 medians() { awk -F, 'NR > 1 { print $4 }' "$1"; }
 
-# One row of the table from program_s, cat_s, rss and static_rss: met when the
-# program takes at most `factor` times cat and under 4 MiB either way.
+# A shared machine's load comes and goes: a command timed in one block and its
+# base in another can meet different loads and give a ratio that is only
+# noise. So each ratio is measured in rounds: in each round every command runs
+# `per_round` times, one after another, and the round's ratio is the command's
+# median over the base's median in that same round; the ratio reported is the
+# median of the rounds' ratios, and their spread is shown beside it.
+# measure_rounds OUT ROUNDS PER_ROUND WARMUP BASE COMMAND...: OUT gets one line
+# per round, the median seconds of each command in order, the base first.
+measure_rounds() {
+  local out=$1 rounds=$2 per_round=$3 warmup=$4 round
+  shift 4
+  : >"$out"
+  for ((round = 0; round < rounds; round++)); do
+    timed --warmup "$((round == 0 ? warmup : 0))" --runs "$per_round" --export-csv "$scratch/round.csv" "$@"
+    medians "$scratch/round.csv" | paste -sd' ' >>"$out"
+  done
+}
+
+# ratio_stats ROUNDS_FILE COLUMN: "median_ratio lowest highest command_median
+# base_median" of the command in COLUMN (2 or more) against the base, column 1.
+ratio_stats() {
+  awk -v k="$2" '
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { n++; r[n] = $k / $1; c[n] = $k; b[n] = $1 }
+    END { m = median(r, n); printf "%.6f %.6f %.6f %.9f %.9f\n", m, r[1], r[n], median(c, n), median(b, n) }' "$1"
+}
+
+# The ratio of a command against its base, over `rounds` rounds; when it lands
+# over `factor`, it is measured once more and that second measure decides, so
+# that one burst of load is not called a regression. Sets ratio, low, high,
+# program_s, base_s and repeated.
+# paired_ratio FACTOR ROUNDS PER_ROUND WARMUP BASE COMMAND
+paired_ratio() {
+  local factor=$1 rounds=$2 per_round=$3 warmup=$4 base=$5 command=$6
+  repeated=no
+  measure_rounds "$scratch/rounds" "$rounds" "$per_round" "$warmup" "$base" "$command"
+  read -r ratio low high program_s base_s < <(ratio_stats "$scratch/rounds" 2)
+  if [ -n "$factor" ] && ! awk -v r="$ratio" -v f="$factor" 'BEGIN { exit !(r <= f) }'; then
+    repeated=yes
+    measure_rounds "$scratch/rounds" "$rounds" "$per_round" "$warmup" "$base" "$command"
+    read -r ratio low high program_s base_s < <(ratio_stats "$scratch/rounds" 2)
+  fi
+}
+
+# One row of the table from ratio, low, high, program_s, base_s, repeated, rss
+# and static_rss: met when the ratio is at most `factor` and the peak under 4
+# MiB either way.
 failed=0
 bar_row() {
   local label=$1 factor=$2 verdict
-  verdict=$(awk -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v f="$factor" \
-    'BEGIN { ok = p <= f * c && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
+  verdict=$(awk -v p="$ratio" -v r="$rss" -v s="$static_rss" -v f="$factor" \
+    'BEGIN { ok = p <= f && r < 4096 && s < 4096; print ok ? "met" : "NOT MET" }')
   [ "$verdict" = met ] || failed=1
-  awk -v l="$label" -v p="$program_s" -v c="$cat_s" -v r="$rss" -v s="$static_rss" -v v="$verdict" \
-    'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.0f KiB | %.0f KiB | %s |\n", l, p * 1000, c * 1000, p / c, r, s, v }'
+  [ "$repeated" = no ] || verdict="$verdict (measured twice)"
+  awk -v l="$label" -v p="$program_s" -v c="$base_s" -v m="$ratio" -v lo="$low" -v hi="$high" -v r="$rss" \
+    -v s="$static_rss" -v v="$verdict" \
+    'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.2f to %.2f | %.0f KiB | %.0f KiB | %s |\n",
+             l, p * 1000, c * 1000, m, lo, hi, r, s, v }'
 }
 
 echo
-echo "| case | program median | cat median | ratio | peak RSS dynamic | peak RSS static | bars |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: | --- |"
+echo "| case | program median | cat median | ratio | spread | peak RSS dynamic | peak RSS static | bars |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | --- |"
 for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
              "tavik:1 GiB of blanks, then the two numbers" \
              "zarpa:the matrix, then 1 GiB of blank lines" \
@@ -136,8 +190,7 @@ for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
   label=${entry#*:}
   expect_ok "$program"
   cat "$program.out" >/dev/null
-  timed --warmup 1 --runs "$runs" --export-csv "$program.csv" "$bin/$program output 3" "cat $program.out"
-  { read -r program_s; read -r cat_s; } < <(medians "$program.csv")
+  paired_ratio 1.5 "$runs" 1 1 "cat $program.out" "$bin/$program output 3"
   rss=$(peak_kib "$bin/$program" output 3)
   static_rss=$(peak_kib "$static_bin/$program" output 3)
   bar_row "$program: $label" 1.5
@@ -160,8 +213,7 @@ judge_row() {
   shift 3
   expect_judge_ok "$bin/$program" "$@"
   cat "$output" >/dev/null
-  timed --warmup 1 --runs "$runs" --export-csv judge.csv "$bin/$program $*" "cat $output"
-  { read -r program_s; read -r cat_s; } < <(medians judge.csv)
+  paired_ratio 1.5 "$runs" 1 1 "cat $output" "$bin/$program $*"
   rss=$(peak_kib "$bin/$program" "$@")
   static_rss=$(peak_kib "$static_bin/$program" "$@")
   bar_row "$label" 1.5
@@ -177,17 +229,14 @@ judge_row "judge-bridge cms vilmak: 1 GiB of spaces and LF, then the count" vilm
 cd lines
 expect_ok olmo
 cat olmo.out olmo.ok >/dev/null
-timed --warmup 1 --runs "$runs" --export-csv lines.csv "$bin/olmo output 3" "cat olmo.out olmo.ok"
-{ read -r program_s; read -r cat_s; } < <(medians lines.csv)
+paired_ratio 3 "$runs" 1 1 "cat olmo.out olmo.ok" "$bin/olmo output 3"
 rss=$(peak_kib "$bin/olmo" output 3)
 static_rss=$(peak_kib "$static_bin/olmo" output 3)
 bar_row "olmo: 100 MiB of equal 30-byte lines in both files (cat of both)" 3
 # The same through judge-olmo, both files ended by LF alone.
 expect_judge_ok "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out
 cat olmo-lf.out olmo-lf.ok >/dev/null
-timed --warmup 1 --runs "$runs" --export-csv judge-lines.csv "$bin/judge-olmo /dev/null olmo-lf.ok olmo-lf.out" \
-  "cat olmo-lf.out olmo-lf.ok"
-{ read -r program_s; read -r cat_s; } < <(medians judge-lines.csv)
+paired_ratio 3 "$runs" 1 1 "cat olmo-lf.out olmo-lf.ok" "$bin/judge-olmo /dev/null olmo-lf.ok olmo-lf.out"
 rss=$(peak_kib "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
 static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
 bar_row "judge-olmo: 100 MiB of equal 30-byte LF lines in both files (cat of both)" 3
@@ -213,23 +262,33 @@ for program in $programs; do
   expect_judge_ok "$static_bin/judge-$program" $(judge_words "$program")
   commands+=("$static_bin/judge-$program $(judge_words "$program")")
 done
-timed --warmup 20 --runs $((runs * 30)) --export-csv startup.csv "${commands[@]}"
-mapfile -t start_s < <(medians startup.csv)
+# Every command in each round, 30 runs apiece: each ratio is paired with the
+# runs of /bin/true of its own round.
+measure_rounds "$scratch/startup" "$runs" 30 20 "${commands[@]}"
 echo
-echo "| start-up, small correct test | median | ratio to /bin/true | bar |"
-echo "| --- | ---: | ---: | --- |"
-awk -v t="${start_s[0]}" 'BEGIN { printf "| /bin/true | %.2f ms | 1.00 | |\n", t * 1000 }'
-# One row of the start-up table for the next median; `factor` empty: no bar.
-index=1
+echo "| start-up, small correct test | median | ratio to /bin/true | spread | bar |"
+echo "| --- | ---: | ---: | ---: | --- |"
+read -r _ _ _ true_s _ < <(ratio_stats "$scratch/startup" 1)
+awk -v t="$true_s" 'BEGIN { printf "| /bin/true | %.2f ms | 1.00 | | |\n", t * 1000 }'
+# One row of the start-up table for the next command; `factor` empty: no bar.
+# A ratio over its bar is measured again, against /bin/true alone.
+column=2
 startup_row() {
-  local label=$1 factor=$2 verdict=
-  if [ -n "$factor" ]; then
-    verdict=$(awk -v m="${start_s[$index]}" -v t="${start_s[0]}" -v f="$factor" 'BEGIN { print m <= f * t ? "met" : "NOT MET" }')
-    [ "$verdict" = met ] || failed=1
+  local label=$1 factor=$2 verdict= command=${commands[$((column - 1))]}
+  read -r ratio low high program_s base_s < <(ratio_stats "$scratch/startup" "$column")
+  repeated=no
+  if [ -n "$factor" ] && ! awk -v r="$ratio" -v f="$factor" 'BEGIN { exit !(r <= f) }'; then
+    paired_ratio "" "$runs" 30 20 /bin/true "$command"
+    repeated=yes
   fi
-  awk -v l="$label" -v m="${start_s[$index]}" -v t="${start_s[0]}" -v v="$verdict" \
-    'BEGIN { printf "| %s | %.2f ms | %.2f | %s |\n", l, m * 1000, m / t, v }'
-  index=$((index + 1))
+  if [ -n "$factor" ]; then
+    verdict=$(awk -v r="$ratio" -v f="$factor" 'BEGIN { print r <= f ? "met" : "NOT MET" }')
+    [ "$verdict" = met ] || failed=1
+    [ "$repeated" = no ] || verdict="$verdict (measured twice)"
+  fi
+  awk -v l="$label" -v m="$program_s" -v r="$ratio" -v lo="$low" -v hi="$high" -v v="$verdict" \
+    'BEGIN { printf "| %s | %.2f ms | %.2f | %.2f to %.2f | %s |\n", l, m * 1000, r, lo, hi, v }'
+  column=$((column + 1))
 }
 for program in $programs; do
   startup_row "$program (dynamic)" ""

@@ -1,6 +1,7 @@
 #include "judge_program.h"
 
 #include <string>
+#include <string_view>
 
 #include "checkers_version.h"
 #include "cms_report.h"
@@ -32,10 +33,21 @@ std::string request_failure(const ParsedRequest& parsed, const std::string& inpu
   return failure.empty() ? input_failure : failure;
 }
 
+// A judge never passes --help or -h, so a person who writes either anywhere
+// on the command line is asking how to call the program, not to grade.
+// --version still answers only as the whole command line, as in a checker.
+InfoRequest judge_info_request(int argc, char** argv) {
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view word = argv[index];
+    if (word == "--help" || word == "-h") return InfoRequest::help;
+  }
+  return info_request(argc, argv);
+}
+
 }  // namespace
 
 std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {
-  const InfoRequest info = info_request(argc, argv);
+  const InfoRequest info = judge_info_request(argc, argv);
   if (info != InfoRequest::none) {
     const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
     exit_process(write_text(1, text) ? 0 : 1);

@@ -1,12 +1,19 @@
 #!/bin/bash
-# Builds the fuzz targets and runs each of them for SECONDS seconds, all at
-# once, starting from the seeds in fuzz/corpus/<target>/. Exits non-zero when a
-# target finds a crash, a sanitizer report or a broken property; the input that
-# did it is kept in build-fuzz/artifacts/<target>/.
+# Builds the fuzz targets and runs each of them for SECONDS seconds, JOBS of
+# them at once (one core each), starting from the seeds in
+# fuzz/corpus/<target>/. Exits non-zero when a target finds a crash, a
+# sanitizer report or a broken property; the input that did it is kept in
+# build-fuzz/artifacts/<target>/.
 #   bash fuzz/run.sh [SECONDS]     (default 60)
-# BUILD_DIR and JOBS may be set in the environment.
+# BUILD_DIR and JOBS (default: the number of cores, which also caps the
+# build) may be set in the environment.
 set -euo pipefail
 seconds=${1:-60}
+jobs=${JOBS:-$(nproc)}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz/run.sh: JOBS must be a whole number of cores, 1 or more, not '$jobs'" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
@@ -37,31 +44,45 @@ fi
 command -v cmake >/dev/null || { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y cmake make; }
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}"
+cmake --build "$build" -j "$jobs"
 
-pids=()
-for target in "${targets[@]}"; do
-  corpus=$build/corpus/$target
-  artifacts=$build/artifacts/$target
+# One target's run, in the background; its process id in `pid`.
+start_target() {
+  local target=$1 corpus=$build/corpus/$1 artifacts=$build/artifacts/$1
   mkdir -p "$corpus" "$artifacts"
   # New inputs go to the scratch corpus; the committed seeds are only read.
   "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -dict="$root/fuzz/tokens.dict" -artifact_prefix="$artifacts/" \
     "$corpus" "$root/fuzz/corpus/$target" >"$build/$target.log" 2>&1 &
-  pids+=($!)
-done
+  pid=$!
+}
 
-failed=0
-for i in "${!targets[@]}"; do
-  target=${targets[$i]}
-  if wait "${pids[$i]}"; then
+# Waits for one target's run and says what it found; 1 when it found something.
+report_target() {
+  local target=$1 runs coverage
+  if wait "$2"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$target.log" | grep -o '[0-9]*$' || true)
     coverage=$(grep -o 'cov: [0-9]*' "$build/$target.log" | tail -1 || true)
     echo "fuzz $target: no finding in ${seconds}s (${runs:-?} runs, ${coverage:-cov: ?})"
-  else
-    failed=1
-    echo "fuzz $target: FINDING (log $build/$target.log)" >&2
-    grep -E 'ERROR|SUMMARY|Test unit written|artifact' "$build/$target.log" >&2 || tail -40 "$build/$target.log" >&2
+    return 0
   fi
+  echo "fuzz $target: FINDING (log $build/$target.log)" >&2
+  grep -E 'ERROR|SUMMARY|Test unit written|artifact' "$build/$target.log" >&2 || tail -40 "$build/$target.log" >&2
+  return 1
+}
+
+# The targets in batches of `jobs`: every target runs for the same time, so a
+# batch ends together.
+failed=0
+for ((first = 0; first < ${#targets[@]}; first += jobs)); do
+  batch=("${targets[@]:first:jobs}")
+  pids=()
+  for target in "${batch[@]}"; do
+    start_target "$target"
+    pids+=("$pid")
+  done
+  for i in "${!batch[@]}"; do
+    report_target "${batch[$i]}" "${pids[$i]}" || failed=1
+  done
 done
 exit "$failed"

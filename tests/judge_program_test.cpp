@@ -273,4 +273,30 @@ TEST(Information, HelpAndVersionTouchNoFile) {
   }
 }
 
+// --help or -h anywhere asks for the usage, whatever words stand around it:
+// a judge never passes either, a person who mistypes the call does.
+TEST(Information, HelpAnywhereShowsTheUsage) {
+  const std::vector<std::vector<std::string>> calls = {
+      {"judge-zarpa", "--help", "3"},
+      {"judge-vilmak", "in", "ans", "feedback", "--help"},
+      {"judge-vilmak", "--time-bound=5", "-h"},
+      {"judge-olmo", "input.txt", "--help", "user_output.txt", "raw"},
+      {"judge-bridge", "kattis", "olmo", "--help"},
+      {"judge-bridge", "cms", "-h", "a", "b", "c", "d"},
+  };
+  for (const std::vector<std::string>& call : calls) {
+    const std::string program = call.front();
+    SCOPED_TRACE(program + " " + call[1]);
+    const std::string folder = make_temporary_directory();
+    ASSERT_EQ(mkdir((folder + "/feedback").c_str(), 0700), 0);
+    const RunOutcome outcome = run_program_prepared(folder, program, {call.begin() + 1, call.end()}, {});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.screen.rfind("usage: " + program + " ", 0), 0u) << outcome.screen;
+    EXPECT_EQ(entry_names(folder), std::vector<std::string>{"feedback"});
+    EXPECT_EQ(entry_names(folder + "/feedback"), std::vector<std::string>{});
+    remove_directory(folder);
+  }
+}
+
 }  // namespace

@@ -350,14 +350,16 @@ TEST_P(ClosedDescriptorTest, EndsBeforeAnyFileIsOpened) {
   const RunOutcome outcome =
       run_program_prepared(directory, strace, traced(faults, {"/bin/sh", "-c", quoted_command(c)}), {});
   remove_directory(directory);
-  expect_outcome(outcome, c.screen, c.status, files);
+  expect_outcome(outcome, mask_error_location(c.screen), c.status, files);
+  // The step has a fixed location of its own, the same in every build.
+  EXPECT_EQ(visible(outcome.screen), visible(c.screen));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClosedDescriptorTest,
     testing::Values(ClosedCase{"checker_all_three_closed", "vilmak", test_3, "<&- >&- 2>&-", "", 2},
                     ClosedCase{"checker_input_closed_reports_on_the_screen", "vilmak", test_3, "<&-",
-                               error_report(2), 2},
+                               "Runtime error 002 at 0000:000B.\r\n", 2},
                     // A judge error's line goes to standard error alone, closed here.
                     ClosedCase{"bridge_error_stream_closed",
                                "judge-bridge",

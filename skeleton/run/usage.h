@@ -14,7 +14,7 @@ struct ProgramFiles {
 
 // What the command line asks for: only a command line that is exactly one
 // word, "--help" or "-h" (the usage) or "--version", asks for either. The
-// judge programs ask the same.
+// judge programs ask the same, and take "--help" or "-h" anywhere besides.
 enum class InfoRequest { none, help, version };
 InfoRequest info_request(int argc, char** argv);
 

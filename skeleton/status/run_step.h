@@ -6,8 +6,10 @@
 // the order a run meets them. Their run-time error report shows the step as
 // its location, 0000:00NN in hexadecimal, instead of a source line: the same
 // in every build, so that a person can look the step up in the README's table
-// of run-time errors and tell which file failed.
+// of run-time errors and tell which file failed. A new step takes the next
+// number, wherever it stands in the run, so that no earlier number changes.
 enum class RunStep : uint16_t {
+  standard_descriptors = 11,  // opening /dev/null on a closed descriptor 0, 1 or 2, before anything else
   usage = 1,           // the usage or the version to the screen
   no_test_number = 2,  // "nr test" to the screen
   reference = 3,       // opening the reference

@@ -31,12 +31,6 @@ FileLabels labels_of(const JudgeRequest& request) {
   return {"input " + request.input, "correct_output " + request.answer, "user_output " + request.output};
 }
 
-// A check's files, open for reading.
-struct CheckFiles {
-  int input = -1;
-  int reference = -1;
-  int output = -1;
-};
 
 std::string host_failure(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
@@ -56,7 +50,7 @@ std::string open_judge_file(const std::string& path, const std::string& label, b
 // The input (only there for a checker that reads none) and the reference;
 // `output_path` empty takes standard input.
 std::string open_check_files(const JudgeRequest& request, const std::string& output_path, const std::string& output_label,
-                             CheckFiles& files) {
+                             GivenFiles& files) {
   const FileLabels labels = labels_of(request);
   const bool reads_input = !request.checker->config->input_name.empty();
   std::string failure = open_judge_file(request.input, labels.input, reads_input, files.input);
@@ -95,11 +89,10 @@ class JudgeGrading final : public RunEnding {
   explicit JudgeGrading(const JudgeRequest& request) : request_(request), labels_(labels_of(request)) {}
 
   [[noreturn]] void start() {
-    CheckFiles files;
+    GivenFiles files{-1, -1, -1};
     const std::string failure = open_check_files(request_, request_.output, labels_.output, files);
     if (!failure.empty()) report(judge_error(failure));
-    run_checker_on_files(*request_.checker, team_run, files.input, files.reference, files.output,
-                         MissingNumber::fails);
+    run_checker_on_files(*request_.checker, team_run, files, judge_rules(), this);
   }
 
   [[noreturn]] void verdict(uint8_t points, std::string_view message) override {
@@ -129,16 +122,21 @@ class JudgeGrading final : public RunEnding {
   }
 
  private:
+  // A judge's files: a lone LF ends a line unless the judge asked for the
+  // contest's rules (raw), and its own files that end too soon are its error.
+  ReadRules judge_rules() const {
+    return {request_.raw ? LineEnds::cr : LineEnds::cr_or_lf, MissingNumber::fails};
+  }
+
   // The reference read as the output tells whose fault the error was: a
   // verdict means the judge's files are readable.
   [[noreturn]] void rerun_on_reference() {
     rerunning_ = true;
     close_run_files(team_run);
-    CheckFiles files;
+    GivenFiles files{-1, -1, -1};
     const std::string failure = open_check_files(request_, request_.answer, labels_.answer, files);
     if (!failure.empty()) report(judge_error(failure));
-    run_checker_on_files(*request_.checker, reference_run, files.input, files.reference, files.output,
-                         MissingNumber::fails);
+    run_checker_on_files(*request_.checker, reference_run, files, judge_rules(), this);
   }
 
   // A judge file that ended where the check reads a number: which one, and
@@ -176,8 +174,6 @@ class JudgeGrading final : public RunEnding {
 }  // namespace
 
 void grade_for_judge(const JudgeRequest& request) {
-  set_line_ends(request.raw ? LineEnds::cr : LineEnds::cr_or_lf);
   JudgeGrading grading(request);  // start never returns: the grading lives to the end
-  set_run_ending(&grading);
   grading.start();
 }

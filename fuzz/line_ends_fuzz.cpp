@@ -96,15 +96,12 @@ Ending run_check(const CheckerEntry& checker, TestRun& run, const TestFiles& fil
                  MissingNumber judge_files) {
   RecordedEnding recorded;
   io_result();
-  set_line_ends(ends);
-  set_run_ending(&recorded);
   const int input = open_file("in", files.input);
   const int reference = open_file("ans", files.reference);
   const int output = open_file("out", files.output);
   try {
-    run_checker_on_files(checker, run, input, reference, output, judge_files);
+    run_checker_on_files(checker, run, {input, reference, output}, {ends, judge_files}, &recorded);
   } catch (const ProcessEnd&) {
-    set_run_ending(nullptr);
     return recorded.ending;
   }
 }

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -172,20 +174,19 @@ TEST(ByteScanTest, RunOfLinesAlikeStopsWhereThePredicatesSay) {
 class ReadingByteTest : public testing::Test {
  protected:
   void SetUp() override { io_result(); }
-  void TearDown() override {
-    io_result();
-    set_line_ends(LineEnds::cr);
-  }
+  void TearDown() override { io_result(); }
 
   // Opens a file holding `bytes`, read through a buffer of `capacity`; its
   // name is relative, so that it fits the text layer's bound under any TMPDIR.
+  // The file is read by `ends`, as a judge program opens its files.
   void open(const std::string& bytes, std::size_t capacity) {
     scratch_.put({{"case.in", bytes}});
     file_ = std::make_unique<TextFile>(capacity);
-    assign(*file_, "case.in");
-    open_read(*file_);
+    open_read_descriptor(*file_, ::open("case.in", O_RDONLY | O_CLOEXEC), {ends, MissingNumber::reads_zero});
     ASSERT_EQ(io_result(), 0);
   }
+
+  LineEnds ends = LineEnds::cr;
 
   ScratchDirectory scratch_;
   std::unique_ptr<TextFile> file_;
@@ -195,8 +196,8 @@ const std::size_t reading_places[] = {0, 1, 31, 32, 300};
 const std::size_t reading_capacities[] = {7, default_buffer_capacity};
 
 TEST_F(ReadingByteTest, EveryByteValueReadsAsTheRulesSay) {
-  for (const LineEnds ends : both_line_ends) {
-  set_line_ends(ends);
+  for (const LineEnds line_ends : both_line_ends) {
+  ends = line_ends;
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<unsigned char>(value);
     const std::string byte(1, static_cast<char>(c));

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -188,9 +190,15 @@ class InScratchDirectory {
   InScratchDirectory() { io_result(); }
   ~InScratchDirectory() { io_result(); }
 
-  // Opens `case.in`, holding `bytes`, in `file` (whose capacity the test chose).
-  void open(TextFile& file, const std::string& bytes) const {
+  // Opens `case.in`, holding `bytes`, in `file` (whose capacity the test
+  // chose): by its name under the contest's rules, or, for a judge's line
+  // ends, on a descriptor as a judge program opens its files.
+  void open(TextFile& file, const std::string& bytes, LineEnds ends = LineEnds::cr) const {
     directory_.put({{"case.in", bytes}});
+    if (ends == LineEnds::cr_or_lf) {
+      open_read_descriptor(file, ::open("case.in", O_RDONLY | O_CLOEXEC), {ends, MissingNumber::reads_zero});
+      return;
+    }
     assign(file, "case.in");
     open_read(file);
   }
@@ -205,9 +213,10 @@ class ReadingTest : public testing::TestWithParam<std::tuple<Case, std::size_t>>
 };
 
 // Runs the case's session on its bytes, read through a buffer of `capacity`.
-void expect_session(const InScratchDirectory& scratch, const Case& c, std::size_t capacity) {
+void expect_session(const InScratchDirectory& scratch, const Case& c, std::size_t capacity,
+                    LineEnds ends = LineEnds::cr) {
   TextFile file(capacity);
-  scratch.open(file, c.bytes);
+  scratch.open(file, c.bytes, ends);
   ASSERT_EQ(io_result(), 0);
 
   std::vector<std::string> expected;
@@ -257,14 +266,12 @@ const Case judge_cases[] = {
 
 class JudgeLineEndsTest : public testing::TestWithParam<std::tuple<Case, std::size_t>> {
  protected:
-  void SetUp() override { set_line_ends(LineEnds::cr_or_lf); }
-  void TearDown() override { set_line_ends(LineEnds::cr); }
   InScratchDirectory scratch;
 };
 
 TEST_P(JudgeLineEndsTest, GivesTheSameAnswersAtEveryCapacity) {
   const auto& [c, capacity] = GetParam();
-  expect_session(scratch, c, capacity);
+  expect_session(scratch, c, capacity, LineEnds::cr_or_lf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, JudgeLineEndsTest,

@@ -77,35 +77,35 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"check_io_invalid_number",
                 [] {
                   set_io_status(code_invalid_number);
-                  check_io();
+                  check_io(harness_ending);
                 },
                 106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
         EndCase{"check_io_file_not_found",
                 [] {
                   set_io_status(code_file_not_found);
-                  check_io();
+                  check_io(harness_ending);
                 },
                 2, "Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
         EndCase{"check_io_with_nothing_pending_returns",
                 [] {
-                  check_io();
+                  check_io(harness_ending);
                   end_run(0);
                 },
                 0, ""},
-        EndCase{"run_error", [] { run_error(code_size_out_of_range); }, 201,
+        EndCase{"run_error", [] { run_error(harness_ending, code_size_out_of_range); }, 201,
                 "Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
         EndCase{"screen_text_comes_first",
                 [] {
                   write_str(screen(), "nr test 3");
                   write_line_end(screen());
-                  run_error(code_not_open);
+                  run_error(harness_ending, code_not_open);
                 },
                 103, "nr test 3\r\nRuntime error 103 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
         EndCase{"pending_code_stops_screen_writes",
                 [] {
                   set_io_status(code_invalid_number);
                   write_str(screen(), "lost");
-                  check_io();
+                  check_io(harness_ending);
                 },
                 106, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"},
         EndCase{"end_run_status", [] { end_run(7); }, 7, ""}),

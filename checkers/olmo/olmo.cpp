@@ -43,20 +43,20 @@ const CheckerConfig olmo_config = {
 
 void check_olmo(TestRun& run) {
   bool penalised = false;
-  while (!guarded_seek_eof(run.output) && !guarded_seek_eof(run.reference)) {
-    ShortText candidate_line = guarded_take_line(run.output);
+  while (!guarded_seek_eof(run, run.output) && !guarded_seek_eof(run, run.reference)) {
+    ShortText candidate_line = guarded_take_line(run, run.output);
     const int penalties = lower_x_and_o(candidate_line);
     if (penalties > 0) {
       take_points(run, penalties);
       penalised = true;
     }
-    const ShortText reference_line = guarded_take_line(run.reference);
+    const ShortText reference_line = guarded_take_line(run, run.reference);
     if (candidate_line.view() != reference_line.view()) report_verdict(run, 0, "Mesaj decodificat eronat");
     // Lines alike in both files and free of X and O match as they stand.
     skip_equal_lines<PenaltyByte>(run.output, run.reference);
   }
-  if (!guarded_seek_eof(run.output)) report_verdict(run, 0, "Fisier de iesire prea lung");
-  if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt");
+  if (!guarded_seek_eof(run, run.output)) report_verdict(run, 0, "Fisier de iesire prea lung");
+  if (!guarded_seek_eof(run, run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt");
   if (penalised) report_verdict(run, static_cast<uint8_t>(run.score), penalty_note);
   report_verdict(run, full_mark, "OK!");
 }

@@ -38,12 +38,12 @@ const CheckerConfig tavik_config = {
 TavikInput read_tavik_input(TestRun& run) {
   TavikInput input;
   open_input(run, input_name);
-  guarded_read_int16(run.input);
-  input.replace_count = guarded_read_int16(run.input);
-  input.panels_given = guarded_read_int16(run.input);
-  guarded_skip_line(run.input);
+  guarded_read_int16(run, run.input);
+  input.replace_count = guarded_read_int16(run, run.input);
+  input.panels_given = guarded_read_int16(run, run.input);
+  guarded_skip_line(run, run.input);
   close(run.input);
-  check_io();
+  check_io(run.ending);
   return input;
 }
 

@@ -26,13 +26,14 @@ bool matches(const Matrix& expected, int row_count, int column_count, int row, i
   return expected[row][column] == value;
 }
 
-Walk compare_output(TextFile& output, const Matrix& expected, int row_count, int column_count) {
+Walk compare_output(TestRun& run, const Matrix& expected, int row_count, int column_count) {
+  TextFile& output = run.output;
   Walk walk;
   walk.row = 1;
-  while (!guarded_seek_eof(output) && walk.all_equal) {
+  while (!guarded_seek_eof(run, output) && walk.all_equal) {
     walk.column = 0;
-    while (!guarded_seek_eoln(output) && walk.all_equal) {
-      const int16_t value = guarded_read_int16(output);
+    while (!guarded_seek_eoln(run, output) && walk.all_equal) {
+      const int16_t value = guarded_read_int16(run, output);
       ++walk.column;
       walk.all_equal = matches(expected, row_count, column_count, walk.row, walk.column, value);
     }
@@ -54,17 +55,17 @@ const CheckerConfig zarpa_config = {
 
 void check_zarpa(TestRun& run) {
   open_input(run, zarpa_config.input_name);
-  const int16_t column_count = guarded_read_int16(run.input);
-  const int16_t row_count = guarded_read_int16(run.input);
-  guarded_skip_line(run.input);
-  if (column_count > max_size || row_count > max_size) run_error(code_size_out_of_range);
+  const int16_t column_count = guarded_read_int16(run, run.input);
+  const int16_t row_count = guarded_read_int16(run, run.input);
+  guarded_skip_line(run, run.input);
+  if (column_count > max_size || row_count > max_size) run_error(run.ending, code_size_out_of_range);
 
   Matrix expected{};
   for (int row = 1; row <= row_count; ++row) {
-    for (int column = 1; column <= column_count; ++column) expected[row][column] = guarded_read_int16(run.reference);
+    for (int column = 1; column <= column_count; ++column) expected[row][column] = guarded_read_int16(run, run.reference);
   }
 
-  const Walk walk = compare_output(run.output, expected, row_count, column_count);
+  const Walk walk = compare_output(run, expected, row_count, column_count);
   if (!walk.all_equal) {
     ShortText message;
     message.append("Valoare incorecta pe linia ");
@@ -77,7 +78,7 @@ void check_zarpa(TestRun& run) {
   if (walk.row != row_count) report_verdict(run, 0, "Numar de linii incorecte pentru matrice:");
   // With no line compared there is no last line whose count could differ.
   if (walk.row > 0 && walk.column != column_count) report_verdict(run, 0, "Numar de coloane incorecte pentru matrice:");
-  if (!guarded_seek_eof(run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt: ");
+  if (!guarded_seek_eof(run, run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt: ");
   report_verdict(run, full_mark, "OK!");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/read_rules.h"
+
 // The byte classes of every text file, the one place where they are stated:
 // - 0x1A is the end mark: it ends the readable text, and nothing after it is
 //   ever read;
@@ -20,8 +22,6 @@ inline constexpr unsigned char line_feed_byte = 0x0A;
 // The largest blank byte: every byte above it is non-blank.
 inline constexpr unsigned char highest_blank_byte = 0x20;
 
-// Which bytes end a line.
-enum class LineEnds { cr, cr_or_lf };
 
 constexpr bool is_end_mark(unsigned char c) { return c == end_mark_byte; }
 constexpr bool is_carriage_return(unsigned char c) { return c == carriage_return_byte; }

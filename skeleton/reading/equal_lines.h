@@ -49,7 +49,7 @@ void skip_equal_lines(TextFile& a, TextFile& b) {
   while (buffered - run >= equal_lines::block_size && !equal_lines::block_stops_run<Barred>(pa + run, pb + run)) {
     run += equal_lines::block_size;
   }
-  const LineEnds ends = line_ends();
+  const LineEnds ends = a.line_ends();
   while (run > 0 && !is_line_end(pa[run - 1], ends)) --run;
   a.consume(run);
   b.consume(run);

@@ -7,8 +7,6 @@
 
 namespace {
 
-LineEnds process_line_ends = LineEnds::cr;
-
 // True when the file may be read now; sets 104 for a file not open for reading.
 bool may_read(const TextFile& file) {
   if (io_pending()) return false;
@@ -22,7 +20,7 @@ bool may_read(const TextFile& file) {
 // Consumes blank bytes; stops with the next byte buffered, or at the end.
 void skip_blanks(TextFile& file, bool keep_cr) {
   while (file.available()) {
-    const unsigned char* stop = skip_blank_bytes(file.begin_unread(), file.end_unread(), keep_cr, process_line_ends);
+    const unsigned char* stop = skip_blank_bytes(file.begin_unread(), file.end_unread(), keep_cr, file.line_ends());
     file.consume_to(stop);
     if (stop != file.end_unread()) return;
   }
@@ -60,10 +58,6 @@ ParsedNumber parse_decimal(std::string_view digits, bool negative) {
 }
 
 }  // namespace
-
-void set_line_ends(LineEnds ends) { process_line_ends = ends; }
-
-LineEnds line_ends() { return process_line_ends; }
 
 ParsedNumber parse_number(std::string_view token) {
   if (token.empty()) return {0, false};
@@ -109,7 +103,7 @@ ShortText read_line(TextFile& file, std::size_t max) {
   while (line.size() < max && file.available()) {
     const unsigned char* begin = file.begin_unread();
     const unsigned char* limit = begin + std::min<std::size_t>(max - line.size(), file.end_unread() - begin);
-    const unsigned char* stop = find_line_stop(begin, limit, process_line_ends);
+    const unsigned char* stop = find_line_stop(begin, limit, file.line_ends());
     line.append(std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin)));
     file.consume_to(stop);
     if (stop != limit) break;
@@ -121,7 +115,7 @@ ShortText read_line(TextFile& file, std::size_t max) {
 void skip_line(TextFile& file) {
   if (!may_read(file)) return;
   while (file.available()) {
-    const unsigned char* stop = find_line_stop(file.begin_unread(), file.end_unread(), process_line_ends);
+    const unsigned char* stop = find_line_stop(file.begin_unread(), file.end_unread(), file.line_ends());
     file.consume_to(stop);
     if (stop == file.end_unread()) continue;
     if (is_end_mark(*stop)) return;
@@ -142,5 +136,5 @@ bool seek_eoln(TextFile& file) {
   if (!may_read(file)) return true;
   skip_blanks(file, true);
   if (!file.available()) return true;
-  return is_end_mark(file.peek()) || is_line_end(file.peek(), process_line_ends);
+  return is_end_mark(file.peek()) || is_line_end(file.peek(), file.line_ends());
 }

@@ -9,9 +9,9 @@
 #include "text/text_file.h"
 
 // Reading a text file open for reading, with the byte classes of
-// byte_class.h and the process's line ends (set_line_ends: CR alone under the
-// contest's rules, the default; CR or a lone LF for a judge). The rules of the
-// readers:
+// byte_class.h and the file's own line ends (its read rules, set where it was
+// opened: CR alone under the contest's rules, the default; CR or a lone LF
+// for a judge). The rules of the readers:
 // - no operation reads past the end mark or consumes it, and the physical end
 //   of the file behaves the same way;
 // - only skip_line consumes one LF that follows a CR at once (a LF that ends
@@ -24,9 +24,6 @@
 
 inline constexpr std::size_t max_token_length = 32;
 
-// The line ends of every file the process reads; set before the first read.
-void set_line_ends(LineEnds ends);
-LineEnds line_ends();
 inline constexpr std::size_t max_line_length = ShortText::capacity;
 
 // Skips blank bytes across lines, then parses one token. At the end mark or

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "run/guarded.h"
 #include "result_files/result_file.h"
 #include "run/standard_descriptors.h"
 #include "run/run_end.h"
@@ -55,28 +54,30 @@ void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** 
   if (!number.given) {
     write_str(screen(), "nr test");
     write_line_end(screen());
-    check_io(RunStep::no_test_number);
+    check_io(run.ending, RunStep::no_test_number);
   }
 
   assign(run.reference, config.reference_name);
   open_read(run.reference);
-  check_io(RunStep::reference);
+  check_io(run.ending, RunStep::reference);
 
   assign(run.tally, tally_name);
   open_result_file(run.tally, "");
-  check_io(RunStep::tally);
+  check_io(run.ending, RunStep::tally);
   assign(run.score_sheet, score_sheet_name);
   open_result_file(run.score_sheet, config.score_sheet_header);
-  check_io(RunStep::score_sheet);
+  check_io(run.ending, RunStep::score_sheet);
 }
 
 void open_input(TestRun& run, std::string_view name, SourceLocation where) {
-  if (run.files_given) return;
-  guarded_open_read(run.input, name, where);
+  if (run.input.mode() == FileMode::reading) return;
+  assign(run.input, name);
+  open_read(run.input);
+  check_io(run.ending, where);
 }
 
 void open_output(TestRun& run, const CheckerConfig& config) {
-  if (run.files_given) {
+  if (run.output.mode() == FileMode::reading) {
     run.score = full_mark;
     return;
   }
@@ -85,9 +86,11 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   const int16_t output_code = io_result();
   // A directory that cannot be listed may hide the output under another
   // spelling: that is the harness's doing, not an absent answer.
-  if (opened == ReadOpen::folder_not_listed) run_error(output_code, RunStep::output_name);
+  if (opened == ReadOpen::folder_not_listed) run_error(run.ending, output_code, RunStep::output_name);
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
-  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) run_error(output_code, RunStep::output);
+  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) {
+    run_error(run.ending, output_code, RunStep::output);
+  }
   if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
 
   run.score = full_mark;
@@ -105,10 +108,10 @@ VerdictText::VerdictText(std::string_view message, uint8_t points) {
 
 void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   message = message.substr(0, max_message_length);
-  if (RunEnding* ending = run_ending()) {
+  if (run.ending != harness_ending) {
     // A read that failed unguarded is the run's end, as in the harness.
-    check_io(RunStep::verdict_line);
-    ending->verdict(points, message);
+    check_io(run.ending, RunStep::verdict_line);
+    run.ending->verdict(points, message);
   }
 
   const VerdictText verdict(message, points);
@@ -119,19 +122,19 @@ void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
     write_char(*file, ' ');
     write_str(*file, verdict.view());
     write_line_end(*file);
-    check_io(RunStep::verdict_line);
+    check_io(run.ending, RunStep::verdict_line);
   }
 
   write_int(run.tally, points);
   write_char(run.tally, ' ');
   write_int(run.tally, run.test_number);
   write_line_end(run.tally);
-  check_io(RunStep::tally_line);
+  check_io(run.ending, RunStep::tally_line);
 
   // Both lines or neither: a harness that grades the test again must not
   // find it counted twice.
   close_pair(run.tally, run.score_sheet);
-  check_io(RunStep::result_close);
+  check_io(run.ending, RunStep::result_close);
   end_run(0);
 }
 
@@ -142,19 +145,19 @@ void run_checker_program(const CheckerEntry& checker, int argc, char** argv) {
   std::abort();  // an entry never returns
 }
 
-void run_checker_on_files(const CheckerEntry& checker, TestRun& run, int input, int reference, int output,
-                          MissingNumber judge_files) {
+void run_checker_on_files(const CheckerEntry& checker, TestRun& run, GivenFiles files, ReadRules judge_files,
+                          RunEnding* ending) {
   run.test_number = 0;
-  run.files_given = true;
+  run.ending = ending;
   if (checker.config->input_name.empty()) {
-    close(input);
+    close(files.input);
   } else {
-    open_read_descriptor(run.input, input, judge_files);
+    open_read_descriptor(run.input, files.input, judge_files);
   }
-  open_read_descriptor(run.reference, reference, judge_files);
+  open_read_descriptor(run.reference, files.reference, judge_files);
   // The team's output ends where it ends: a number missing there is the
   // contestant's, read as the contest's rules read it.
-  open_read_descriptor(run.output, output, MissingNumber::reads_zero);
+  open_read_descriptor(run.output, files.output, {judge_files.line_ends, MissingNumber::reads_zero});
   checker.enter(run);
   std::abort();  // an entry never returns
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "run/run_end.h"
 #include "status/source_location.h"
 #include "text/text_file.h"
 
@@ -30,9 +31,9 @@ struct TestRun {
   TextFile input;
   TextFile score_sheet;
   TextFile tally;
-  // The test's files were opened by a judge program, wherever they lie: no
-  // file is looked up under the config's names, and there are no result files.
-  bool files_given = false;
+  // Where the run's end goes: the harness's, or a judge's, set where a judge
+  // program's run starts (run_checker_on_files).
+  RunEnding* ending = harness_ending;
 };
 
 inline constexpr std::string_view score_sheet_name = "borderou.rez";
@@ -49,10 +50,12 @@ void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** 
 
 // Opens the output and sets the score to the full mark. An output that cannot
 // be opened ends the run with the absence verdict, or with run-time error 4
-// when too many files are open.
+// when too many files are open. An output the run holds open already (a
+// judge's, opened where it lies) is not looked up by name.
 void open_output(TestRun& run, const CheckerConfig& config);
 
-// Opens the test's input file `name`, guarded; a judge program's run has it open already.
+// Opens the test's input file `name`, guarded, unless the run holds it open
+// already (a judge's).
 void open_input(TestRun& run, std::string_view name, SourceLocation where = SourceLocation::current());
 
 // Writes the verdict to the screen, the score sheet and the tally, closes the
@@ -93,9 +96,17 @@ struct CheckerEntry {
 // the working folder, then the entry. Never returns.
 [[noreturn]] void run_checker_program(const CheckerEntry& checker, int argc, char** argv);
 
-// The run of a judge program, on the test's files already open wherever they
-// lie: test 0, no result files, the input closed when the checker reads none,
-// a number missing at the end of the judge's own files (the input and the
-// reference) read as `judge_files` says; then the entry. Never returns.
-[[noreturn]] void run_checker_on_files(const CheckerEntry& checker, TestRun& run, int input, int reference,
-                                       int output, MissingNumber judge_files);
+// The test's files of a judge program's run, already open wherever they lie.
+struct GivenFiles {
+  int input;
+  int reference;
+  int output;
+};
+
+// The run of a judge program, on the given files: test 0, no result files,
+// the input closed when the checker reads none, the judge's own files (the
+// input and the reference) read by `judge_files` and the output by the same
+// line ends with a missing number read as 0 (the contestant's); the run's end
+// goes to `ending`. Then the entry. Never returns.
+[[noreturn]] void run_checker_on_files(const CheckerEntry& checker, TestRun& run, GivenFiles files,
+                                       ReadRules judge_files, RunEnding* ending);

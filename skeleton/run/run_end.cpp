@@ -9,8 +9,8 @@ namespace {
 
 // The report's line to the screen, then the exit; a judge program's ending
 // takes it instead.
-[[noreturn]] void report_and_exit(const RunTimeErrorReport& report) {
-  if (RunEnding* ending = run_ending()) ending->run_time_error(report);
+[[noreturn]] void report_and_exit(RunEnding* ending, const RunTimeErrorReport& report) {
+  if (ending != harness_ending) ending->run_time_error(report);
   close_screen();
   write_screen_directly(report.with_line_end());
   exit_process(report.code() & 0xFF);
@@ -18,31 +18,23 @@ namespace {
 
 }  // namespace
 
-void check_io(SourceLocation where) {
+void check_io(RunEnding* ending, SourceLocation where) {
   flush_screen();
-  if (io_pending()) run_error(io_result(), where);
+  if (io_pending()) run_error(ending, io_result(), where);
 }
 
-void run_error(int code, SourceLocation where) { report_and_exit(RunTimeErrorReport(code, where)); }
-
-void check_io(RunStep step) {
-  flush_screen();
-  if (io_pending()) run_error(io_result(), step);
+void run_error(RunEnding* ending, int code, SourceLocation where) {
+  report_and_exit(ending, RunTimeErrorReport(code, where));
 }
 
-void run_error(int code, RunStep step) { report_and_exit(RunTimeErrorReport(code, step)); }
+void check_io(RunEnding* ending, RunStep step) {
+  flush_screen();
+  if (io_pending()) run_error(ending, io_result(), step);
+}
+
+void run_error(RunEnding* ending, int code, RunStep step) { report_and_exit(ending, RunTimeErrorReport(code, step)); }
 
 void end_run(int status) {
   close_screen();
   exit_process(status);
 }
-
-namespace {
-
-RunEnding* current_ending = nullptr;
-
-}  // namespace
-
-void set_run_ending(RunEnding* ending) { current_ending = ending; }
-
-RunEnding* run_ending() { return current_ending; }

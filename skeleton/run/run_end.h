@@ -10,28 +10,11 @@
 // The two ways a run ends: the run-time error report, or normally. Both flush
 // and close the screen first.
 
-// Passes the screen's text on (a failure there is found here), then ends the
-// run with the run-time error report when a code is pending in the I/O status.
-void check_io(SourceLocation where = SourceLocation::current());
-
-// Ends the run with the run-time error report for `code` (error_report.h):
-// the screen is flushed, the report's line follows, and the code becomes the
-// exit status. Result files still open are not written out. A judge
-// program's run ends in its own ending instead (RunEnding, below).
-[[noreturn]] void run_error(int code, SourceLocation where = SourceLocation::current());
-
-// The same for a step of the start-up or the verdict: the report's location
-// is the step (run_step.h) instead of the source line.
-void check_io(RunStep step);
-[[noreturn]] void run_error(int code, RunStep step);
-
-// Ends the run normally: the screen is flushed and closed, then the process exits.
-[[noreturn]] void end_run(int status);
-
-// Where a run's end goes. A checker started by the contest's harness ends on
-// the screen, in the result files and in its exit status; a judge program
-// takes the same two endings, a verdict or a run-time error, to the judge's
-// protocol instead. Both functions end the run and never return.
+// Where a run's end goes, a value of the run (TestRun::ending). A checker
+// started by the contest's harness ends on the screen, in the result files and
+// in its exit status; a judge program takes the same two endings, a verdict or
+// a run-time error, to the judge's protocol instead. Both functions end the
+// run and never return.
 class RunEnding {
  public:
   [[noreturn]] virtual void verdict(uint8_t points, std::string_view message) = 0;
@@ -41,6 +24,26 @@ class RunEnding {
   ~RunEnding() = default;
 };
 
-// The ending of the process's runs; nullptr, the default, is the harness's.
-void set_run_ending(RunEnding* ending);
-RunEnding* run_ending();
+// The harness's ending: the run's own value for a checker the contest's
+// harness starts, and the only one before a run exists (the usage, the
+// process's preparation).
+inline constexpr RunEnding* harness_ending = nullptr;
+
+// Passes the screen's text on (a failure there is found here), then ends the
+// run with the run-time error report when a code is pending in the I/O status.
+void check_io(RunEnding* ending, SourceLocation where = SourceLocation::current());
+
+// Ends the run with the run-time error report for `code` (error_report.h):
+// under the harness's ending the screen is flushed, the report's line
+// follows, and the code becomes the exit status; result files still open are
+// not written out. A judge's ending takes the report instead.
+[[noreturn]] void run_error(RunEnding* ending, int code, SourceLocation where = SourceLocation::current());
+
+// The same for a step of the start-up or the verdict: the report's location
+// is the step (run_step.h) instead of the source line.
+void check_io(RunEnding* ending, RunStep step);
+[[noreturn]] void run_error(RunEnding* ending, int code, RunStep step);
+
+// Ends the run normally: the screen is flushed and closed, then the process exits.
+[[noreturn]] void end_run(int status);
+

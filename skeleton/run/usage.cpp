@@ -68,6 +68,6 @@ void show_usage_when_asked(int argc, char** argv, const ProgramFiles& files) {
   } else {
     write_usage(files);
   }
-  check_io(RunStep::usage);
+  check_io(harness_ending, RunStep::usage);
   end_run(0);
 }

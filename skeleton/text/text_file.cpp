@@ -104,9 +104,9 @@ bool TextFile::start_open() {
   return false;
 }
 
-void TextFile::adopt(int descriptor, FileMode mode, const struct stat& info, MissingNumber missing_number) {
+void TextFile::adopt(int descriptor, FileMode mode, const struct stat& info, ReadRules rules) {
   descriptor_ = descriptor;
-  missing_number_ = missing_number;
+  rules_ = rules;
   numbers_read_ = 0;
   number_missed_ = false;
   mode_ = mode;
@@ -132,11 +132,11 @@ ReadOpen open_read(TextFile& file) {
   return ReadOpen::opened;
 }
 
-void open_read_descriptor(TextFile& file, int descriptor, MissingNumber missing) {
+void open_read_descriptor(TextFile& file, int descriptor, ReadRules rules) {
   if (file.mode() != FileMode::closed) close(file);
   struct stat info{};
   fstat(descriptor, &info);  // only the identity is taken from it
-  file.adopt(descriptor, FileMode::reading, info, missing);
+  file.adopt(descriptor, FileMode::reading, info, rules);
 }
 
 void close(TextFile& file) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/read_rules.h"
 #include "text/screen.h"
 #include "text/text_writer.h"
 
@@ -37,13 +38,6 @@ inline constexpr std::size_t default_buffer_capacity = 128 * 1024;
 inline constexpr std::size_t buffer_alignment = 4096;
 inline constexpr std::size_t max_name_length = 79;
 
-// What a number read meets where the file's readable content has ended
-// (nothing left, blank bytes only, or the end mark): under the contest's rules
-// it reads 0. Inside a judge, a judge's own file (its answer, the test's
-// input) that ends before the check has its numbers is the judge's error, not
-// a value: `fails` (reading.h).
-enum class MissingNumber { reads_zero, fails };
-
 // Which file an open handle is on: its device and inode.
 struct FileIdentity {
   bool known = false;
@@ -65,11 +59,12 @@ class TextFile final : public TextWriter {
   std::string_view name() const { return {name_, name_length_}; }
   FileIdentity identity() const { return identity_; }
 
-  // How a number missing at the end of this file is read, set where the file
-  // is opened; how many numbers have been read from it since, and whether a
-  // read met the end where a number should have been (kept after the close,
-  // until the handle is opened again).
-  MissingNumber missing_number() const { return missing_number_; }
+  // The rules the file is read by (read_rules.h), set where it is opened;
+  // how many numbers have been read from it since, and whether a read met the
+  // end where a number should have been (kept after the close, until the
+  // handle is opened again).
+  LineEnds line_ends() const { return rules_.line_ends; }
+  MissingNumber missing_number() const { return rules_.missing_number; }
   std::size_t numbers_read() const { return numbers_read_; }
   bool number_missed() const { return number_missed_; }
   void count_number(bool found) {
@@ -91,7 +86,7 @@ class TextFile final : public TextWriter {
   friend void assign(TextFile&, std::string_view);
   friend void close(TextFile&);
   friend ReadOpen open_read(TextFile&);
-  friend void open_read_descriptor(TextFile&, int, MissingNumber);
+  friend void open_read_descriptor(TextFile&, int, ReadRules);
   // The result files open, write and close their handles through these.
   friend class result_files::HandleAccess;
 
@@ -100,8 +95,7 @@ class TextFile final : public TextWriter {
   // hold); adopt takes a descriptor opened on name(), with what fstat told of
   // it.
   bool start_open();
-  void adopt(int descriptor, FileMode mode, const struct stat& info,
-             MissingNumber missing_number = MissingNumber::reads_zero);
+  void adopt(int descriptor, FileMode mode, const struct stat& info, ReadRules rules = {});
   // Forgets the handle, its held text dropped, and closes its descriptor; a
   // failing close is reported (101) when `report_failure`.
   void finish_close(bool report_failure);
@@ -122,7 +116,7 @@ class TextFile final : public TextWriter {
   bool disk_file_ = false;    // a regular file open for writing: locked while its text is written
   bool append_only_ = false;  // a regular file that the host never lets shrink: no text can be taken back
   FileIdentity identity_;
-  MissingNumber missing_number_ = MissingNumber::reads_zero;
+  ReadRules rules_;
   std::size_t numbers_read_ = 0;
   bool number_missed_ = false;
   std::size_t capacity_;
@@ -140,9 +134,9 @@ void assign(TextFile& file, std::string_view name);
 ReadOpen open_read(TextFile& file);
 // Takes `descriptor`, already open for reading, as the handle's file, read
 // from where it stands (a judge program opens its files by their paths, which
-// may be longer than a name holds), its missing numbers read as `missing`
-// says; the handle closes it. Never fails.
-void open_read_descriptor(TextFile& file, int descriptor, MissingNumber missing);
+// may be longer than a name holds), read by `rules`; the handle closes it.
+// Never fails.
+void open_read_descriptor(TextFile& file, int descriptor, ReadRules rules);
 // Writes out what is buffered, then closes; 103 when the handle is not open.
 // A regular file is locked while its text is written (5 when the bounded wait
 // for the lock runs out, the text then dropped). A write that the host stops

@@ -14,6 +14,7 @@
 #include "reading.h"
 #include "error_report.h"
 #include "run_ending.h"
+#include "testlib_report.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ struct FileLabels {
 FileLabels labels_of(const JudgeRequest& request) {
   if (request.protocol == Protocol::package) {
     return {"judge_input " + request.input, "judge_answer " + request.answer, "the team output (standard input)"};
+  }
+  if (request.protocol == Protocol::testlib) {
+    return {"input " + request.input, "answer " + request.answer, "output " + request.output};
   }
   return {"input " + request.input, "correct_output " + request.answer, "user_output " + request.output};
 }
@@ -150,6 +154,7 @@ class JudgeGrading final : public RunEnding {
   [[noreturn]] void report(const Grade& grade) const {
     alarm(0);
     if (request_.protocol == Protocol::cms) report_cms_grade(grade);
+    if (request_.protocol == Protocol::testlib) report_testlib_grade(request_, grade);
     report_package_grade(request_, grade);
   }
 

@@ -10,6 +10,7 @@
 #include "process_exit.h"
 #include "standard_descriptors.h"
 #include "standard_streams.h"
+#include "testlib_report.h"
 #include "text_file.h"
 #include "time_bound.h"
 
@@ -21,6 +22,7 @@ namespace {
   }
   // A folder that cannot take judgeerror.txt, or no protocol known: standard error.
   if (request.protocol == Protocol::cms) report_cms_judge_error(reason);
+  if (request.protocol == Protocol::testlib) report_testlib_failure(request, reason);
   report_package_judge_error("", reason);
 }
 

@@ -38,7 +38,9 @@ struct ParsedRequest {
 };
 
 // judge-<name>: the protocol is told by its third word, a folder for the
-// package protocol, a file for CMS.
+// package protocol, a file for CMS; CMS's call is taken only under CMS's own
+// names (correct_output.txt, user_output.txt), and three files named
+// otherwise are refused as testlib's checkers refuse a call (exit 3, FAIL).
 ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv);
 
 // judge-bridge's command line (bridge_command_line.h) shares these steps.

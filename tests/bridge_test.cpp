@@ -173,6 +173,21 @@ std::vector<std::string> cms_call(const Workspace& work, const std::string& pack
   return words;
 }
 
+// A judge program's CMS call under the names CMS gives the files: copies of
+// `input`, `answer` and `output` in the workspace's folder box/.
+std::vector<std::string> cms_box_call(const Workspace& work, const std::string& judge, const std::string& input,
+                                      const std::string& answer, const std::string& output) {
+  const std::string box = work.root() + "/box";
+  struct stat info{};
+  if (stat(box.c_str(), &info) != 0) {
+    EXPECT_TRUE(make_folder(box, 0755));
+  }
+  write_files(box, {{"input.txt", read_file(input)},
+                    {"correct_output.txt", read_file(answer)},
+                    {"user_output.txt", read_file(output)}});
+  return {judge, box + "/input.txt", box + "/correct_output.txt", box + "/user_output.txt"};
+}
+
 void expect_clean(const BridgeOutcome& outcome) {
   EXPECT_FALSE(outcome.temp_left) << "the temporary folder was not removed";
   EXPECT_FALSE(outcome.output_changed) << "the team output was changed";
@@ -271,8 +286,8 @@ TEST_P(PackageTest, CmsProtocolOfTheJudgeProgram) {
   work.file("team.out", c.output);
   for (const char* task_type : {"", "batch", "outputonly"}) {
     SCOPED_TRACE(task_type);
-    std::vector<std::string> words = {program_path("judge-" + c.package), test_input(c.package),
-                                      test_answer(c.package), work.team_output()};
+    std::vector<std::string> words = cms_box_call(work, program_path("judge-" + c.package), test_input(c.package),
+                                                  test_answer(c.package), work.team_output());
     if (*task_type != '\0') words.push_back(task_type);
     words.insert(words.end(), c.flags.begin(), c.flags.end());
     const BridgeOutcome outcome = run_bridge(work, words);
@@ -508,8 +523,8 @@ TEST_P(BrokenJudgeFileTest, IsAJudgeError) {
                             expected_reason(c, true, input, answer, output));
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", c.package, input, answer, output}),
                          expected_reason(c, false, input, answer, output));
-  expect_cms_judge_error(run_bridge(work, {judge, input, answer, output}),
-                         expected_reason(c, false, input, answer, output));
+  const std::vector<std::string> box_call = cms_box_call(work, judge, input, answer, output);
+  expect_cms_judge_error(run_bridge(work, box_call), expected_reason(c, false, box_call[1], box_call[2], box_call[3]));
 }
 
 const std::string report_106 = "Runtime error 106 at XXXX:XXXX. (invalid number)";
@@ -610,7 +625,9 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
                             "unknown option --checker-dir=x (known: --time-bound=SECONDS)");
   expect_kattis_judge_error(run_bridge(work, {judge, in, ans, work.feedback(), "batch"}),
                             "unknown flag batch (known: partial, raw)");
-  expect_cms_judge_error(run_bridge(work, {judge, in, ans, work.team_output(), "strict"}),
+  std::vector<std::string> box_call = cms_box_call(work, judge, in, ans, work.team_output());
+  box_call.push_back("strict");
+  expect_cms_judge_error(run_bridge(work, box_call),
                          "unknown flag strict (known: batch, outputonly, partial, raw)");
   expect_cms_judge_error(run_bridge(work, {judge, in, ans}),
                          "usage: judge-vilmak judge_input judge_answer feedback_dir [partial] [raw] < team_output, "

@@ -111,6 +111,9 @@ const std::vector<JudgeCase>& judge_cases() {
       tavik("tavik_broken_answer", "12 2\n", "5 3 4\n", "12x 2\n"),
       tavik("tavik_broken_input", "12 2\n", "5 3 x\n"),
       {"tavik_missing_input", "tavik", {{"out", "12 2\n"}, {"ans", "12 2\n"}}},
+      // Jury files that end before a number the check reads from them.
+      tavik("tavik_answer_without_minimum", "12 2\n", "5 3 4\n", "12\n"),
+      tavik("tavik_input_without_last_number", "12 2\n", "5 3\n"),
       zarpa("zarpa_correct", "1 2 3\r\n4 5 6\r\n"),
       zarpa("zarpa_lf_only", "1 2 3\n4 5 6\n"),
       zarpa("zarpa_cr_alone", "1 2 3\r4 5 6\r"),
@@ -119,6 +122,7 @@ const std::vector<JudgeCase>& judge_cases() {
       zarpa("zarpa_too_few_lines", "1 2 3\n"),
       zarpa("zarpa_17x", "1 2 3x\n4 5 6\n"),
       zarpa("zarpa_input_too_large", "1 2 3\n", "51 2\n", "1 2 3\n"),
+      zarpa("zarpa_answer_five_of_six", "1 2 3\n4 5 6\n", "3 2\n", "1 2 3\n4 5\n"),
       olmo("olmo_correct", "ab xo\r\ncd\r\n"),
       olmo("olmo_lf_only", "ab xo\ncd\n"),
       olmo("olmo_partial", "ab XO\r\ncd\r\n"),
@@ -137,6 +141,8 @@ const std::vector<JudgeCase>& judge_cases() {
       vilmak("vilmak_too_large", "2147483648\n"),
       vilmak("vilmak_broken_answer", "17\n", "17x\n"),
       vilmak("vilmak_both_broken", "17x\n", "x\n"),
+      vilmak("vilmak_blank_answer", "17\n", " \r\n"),
+      vilmak("vilmak_answer_behind_end_mark", "17\n", "\x1A" "17\n"),
       {"vilmak_missing_answer", "vilmak", {{"in", "1\n"}, {"out", "17\n"}}},
       {"vilmak_missing_output", "vilmak", {{"in", "1\n"}, {"ans", "17\n"}}},
   };

@@ -98,7 +98,8 @@ class JudgeGrading final : public RunEnding {
     CheckFiles files;
     const std::string failure = open_check_files(request_, request_.output, labels_.output, files);
     if (!failure.empty()) report(judge_error(failure));
-    run_checker_on_files(*request_.checker, team_run, files.input, files.reference, files.output);
+    run_checker_on_files(*request_.checker, team_run, files.input, files.reference, files.output,
+                         MissingNumber::fails);
   }
 
   [[noreturn]] void verdict(uint8_t points, std::string_view message) override {
@@ -112,6 +113,7 @@ class JudgeGrading final : public RunEnding {
   }
 
   [[noreturn]] void run_time_error(const RunTimeErrorReport& error) override {
+    if (error.code() == code_read_past_end) report(judge_error(ended_too_soon(rerunning_ ? reference_run : team_run)));
     if (rerunning_) {
       report(judge_error("the check of " + std::string(request_.checker->name) + " failed on " + labels_.output +
                          " (" + first_report_ + ") and again with " + labels_.answer + " in its place (" +
@@ -135,7 +137,18 @@ class JudgeGrading final : public RunEnding {
     CheckFiles files;
     const std::string failure = open_check_files(request_, request_.answer, labels_.answer, files);
     if (!failure.empty()) report(judge_error(failure));
-    run_checker_on_files(*request_.checker, reference_run, files.input, files.reference, files.output);
+    run_checker_on_files(*request_.checker, reference_run, files.input, files.reference, files.output,
+                         MissingNumber::fails);
+  }
+
+  // A judge file that ended where the check reads a number: which one, and
+  // which of its numbers is missing.
+  std::string ended_too_soon(const TestRun& run) const {
+    const bool answer = run.reference.number_missed();
+    const TextFile& file = answer ? run.reference : run.input;
+    return (answer ? labels_.answer : labels_.input) + " ends too soon: number " +
+           std::to_string(file.numbers_read() + 1) + ", which the check of " + std::string(request_.checker->name) +
+           " reads from it, is missing (only blank bytes, the end mark 0x1A or nothing is left)";
   }
 
   Grade wrong_answer_by_bytes() const {

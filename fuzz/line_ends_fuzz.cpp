@@ -1,10 +1,13 @@
 // The property that makes a judge's LF line ends safe: on any bytes, a check
-// run with a lone LF ending a line (LineEnds::cr_or_lf) reaches the same end
-// (verdict, points and message, or run-time error code) as the same check run
-// under the contest's rules (LineEnds::cr) on the same files with every lone
-// LF (one that no CR comes right before) turned into CR LF. Both runs go as a
-// judge program's do: the files opened where they lie, the end taken by a run
-// ending instead of the result files. Any difference traps.
+// run as a judge runs it, with a lone LF ending a line (LineEnds::cr_or_lf),
+// reaches the same end (verdict, points and message, or run-time error code)
+// as the same check run under the contest's rules (LineEnds::cr) on the same
+// files with every lone LF (one that no CR comes right before) turned into
+// CR LF, except where the contest's run read a number past the end of the
+// judge's own files (the reference or the input), which it reads as 0: the
+// judge's run is then a judge error (100) instead. Both runs go as a judge
+// program's do: the files opened where they lie, the end taken by a run ending
+// instead of the result files. Any difference traps.
 //
 // Input layout: one byte choosing the checker (its value modulo the number of
 // checkers), then sections separated by the four bytes "~~~" LF: the output,
@@ -87,9 +90,10 @@ struct TestFiles {
   std::string input;
 };
 
-// Runs `checker` on the files under `ends`, as a judge program does.
-Ending run_check(const CheckerEntry& checker, const TestFiles& files, LineEnds ends) {
-  static TestRun run;  // its read buffers are large: static storage, reused
+// Runs `checker` in `run` on the files under `ends`, as a judge program does,
+// a number missing at the end of the judge's files read as `judge_files` says.
+Ending run_check(const CheckerEntry& checker, TestRun& run, const TestFiles& files, LineEnds ends,
+                 MissingNumber judge_files) {
   RecordedEnding recorded;
   io_result();
   set_line_ends(ends);
@@ -98,7 +102,7 @@ Ending run_check(const CheckerEntry& checker, const TestFiles& files, LineEnds e
   const int reference = open_file("ans", files.reference);
   const int output = open_file("out", files.output);
   try {
-    run_checker_on_files(checker, run, input, reference, output);
+    run_checker_on_files(checker, run, input, reference, output, judge_files);
   } catch (const ProcessEnd&) {
     set_run_ending(nullptr);
     return recorded.ending;
@@ -141,8 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const TestFiles files = split(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const TestFiles converted{with_lone_line_feeds_as_cr_lf(files.output), with_lone_line_feeds_as_cr_lf(files.reference),
                             with_lone_line_feeds_as_cr_lf(files.input)};
-  const Ending judged = run_check(checker, files, LineEnds::cr_or_lf);
-  const Ending original = run_check(checker, converted, LineEnds::cr);
-  require(judged == original);
+  // Their read buffers are large: static storage, reused.
+  static TestRun judge_run;
+  static TestRun contest_run;
+  const Ending judged = run_check(checker, judge_run, files, LineEnds::cr_or_lf, MissingNumber::fails);
+  const Ending original = run_check(checker, contest_run, converted, LineEnds::cr, MissingNumber::reads_zero);
+  const bool reads_input = !checker.config->input_name.empty();
+  const bool read_past_a_judge_file =
+      contest_run.reference.number_missed() || (reads_input && contest_run.input.number_missed());
+  if (read_past_a_judge_file) {
+    require(!judged.verdict && judged.code == code_read_past_end);
+  } else {
+    require(judged == original);
+  }
   return 0;
 }

@@ -18,7 +18,8 @@ struct CheckerEntry {
 [[noreturn]] void run_checker_program(const CheckerEntry& checker, int argc, char** argv);
 
 // The run of a judge program, on the test's files already open wherever they
-// lie: test 0, no result files, the input closed when the checker reads none;
-// then the entry. Never returns.
+// lie: test 0, no result files, the input closed when the checker reads none,
+// a number missing at the end of the judge's own files (the input and the
+// reference) read as `judge_files` says; then the entry. Never returns.
 [[noreturn]] void run_checker_on_files(const CheckerEntry& checker, TestRun& run, int input, int reference,
-                                       int output);
+                                       int output, MissingNumber judge_files);

@@ -14,6 +14,7 @@ constexpr CodeMeaning code_meanings[] = {
     {code_path_not_found, "path not found"},
     {code_too_many_open_files, "too many open files"},
     {code_access_denied, "access denied"},
+    {code_read_past_end, "read past end of file"},
     {code_disk_write, "disk write error"},
     {code_not_assigned, "file not assigned"},
     {code_not_open, "file not open"},

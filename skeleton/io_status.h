@@ -13,6 +13,9 @@ inline constexpr int16_t code_file_not_found = 2;
 inline constexpr int16_t code_path_not_found = 3;
 inline constexpr int16_t code_too_many_open_files = 4;
 inline constexpr int16_t code_access_denied = 5;
+// A judge's own file ended where the check reads a number (MissingNumber::fails,
+// text_file.h); the checkers run by the contest's harness read 0 there instead.
+inline constexpr int16_t code_read_past_end = 100;
 inline constexpr int16_t code_disk_write = 101;
 inline constexpr int16_t code_not_assigned = 102;
 inline constexpr int16_t code_not_open = 103;

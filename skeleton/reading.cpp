@@ -89,7 +89,11 @@ int32_t read_int(TextFile& file) {
     file.consume(1);
   }
   if (io_pending()) return 0;
-  if (length == 0) return 0;  // the end mark or the physical end
+  file.count_number(length > 0);
+  if (length == 0) {  // the end mark or the physical end
+    if (file.missing_number() == MissingNumber::fails) set_io_status(code_read_past_end);
+    return 0;
+  }
   const ParsedNumber number = parse_number(std::string_view(token, length));
   if (!number.ok) {
     set_io_status(code_invalid_number);

@@ -30,8 +30,9 @@ LineEnds line_ends();
 inline constexpr std::size_t max_line_length = ShortText::capacity;
 
 // Skips blank bytes across lines, then parses one token. At the end mark or
-// the physical end gives 0 without failure; a token without the number syntax
-// sets 106 and gives 0.
+// the physical end gives 0, without failure unless the file's missing numbers
+// fail (100, text_file.h); a token without the number syntax sets 106 and
+// gives 0.
 int32_t read_int(TextFile& file);
 
 // read_int for a 16-bit value: the low 16 bits of the number, as two's complement.

@@ -106,8 +106,11 @@ bool TextFile::start_open() {
   return false;
 }
 
-void TextFile::adopt(int descriptor, FileMode mode, const struct stat& info) {
+void TextFile::adopt(int descriptor, FileMode mode, const struct stat& info, MissingNumber missing_number) {
   descriptor_ = descriptor;
+  missing_number_ = missing_number;
+  numbers_read_ = 0;
+  number_missed_ = false;
   mode_ = mode;
   pos_ = 0;
   end_ = 0;
@@ -131,11 +134,11 @@ ReadOpen open_read(TextFile& file) {
   return ReadOpen::opened;
 }
 
-void open_read_descriptor(TextFile& file, int descriptor) {
+void open_read_descriptor(TextFile& file, int descriptor, MissingNumber missing) {
   if (file.mode() != FileMode::closed) close(file);
   struct stat info{};
   fstat(descriptor, &info);  // only the identity is taken from it
-  file.adopt(descriptor, FileMode::reading, info);
+  file.adopt(descriptor, FileMode::reading, info, missing);
 }
 
 void create(TextFile& file) {

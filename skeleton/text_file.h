@@ -28,6 +28,13 @@ inline constexpr std::size_t default_buffer_capacity = 128 * 1024;
 inline constexpr std::size_t buffer_alignment = 4096;
 inline constexpr std::size_t max_name_length = 79;
 
+// What a number read meets where the file's readable content has ended
+// (nothing left, blank bytes only, or the end mark): under the contest's rules
+// it reads 0. Inside a judge, a judge's own file (its answer, the test's
+// input) that ends before the check has its numbers is the judge's error, not
+// a value: `fails` (reading.h).
+enum class MissingNumber { reads_zero, fails };
+
 // Which file an open handle is on: its device and inode.
 struct FileIdentity {
   bool known = false;
@@ -49,6 +56,18 @@ class TextFile final : public TextWriter {
   std::string_view name() const { return {name_, name_length_}; }
   FileIdentity identity() const { return identity_; }
 
+  // How a number missing at the end of this file is read, set where the file
+  // is opened; how many numbers have been read from it since, and whether a
+  // read met the end where a number should have been (kept after the close,
+  // until the handle is opened again).
+  MissingNumber missing_number() const { return missing_number_; }
+  std::size_t numbers_read() const { return numbers_read_; }
+  bool number_missed() const { return number_missed_; }
+  void count_number(bool found) {
+    if (found) ++numbers_read_;
+    number_missed_ = number_missed_ || !found;
+  }
+
   // Reading: the bytes [pos, end) of the buffer are read from the file and not
   // yet consumed. available() refills an empty buffer; it gives false at the
   // physical end, or when the refill failed (the status then holds the code).
@@ -64,7 +83,8 @@ class TextFile final : public TextWriter {
   // to open (102 never assigned, 3 a name too long to hold); adopt takes a
   // descriptor opened on name(), with what fstat told of it.
   bool start_open();
-  void adopt(int descriptor, FileMode mode, const struct stat& info);
+  void adopt(int descriptor, FileMode mode, const struct stat& info,
+             MissingNumber missing_number = MissingNumber::reads_zero);
 
   // What the pair's close needs of a handle open for writing: the text held
   // for it, whether the file is locked while its text is written (a regular
@@ -101,6 +121,9 @@ class TextFile final : public TextWriter {
   bool locks_ = false;        // a regular file open for writing: locked while its text is written
   bool append_only_ = false;  // a regular file that the host never lets shrink: no text can be taken back
   FileIdentity identity_;
+  MissingNumber missing_number_ = MissingNumber::reads_zero;
+  std::size_t numbers_read_ = 0;
+  bool number_missed_ = false;
   std::size_t capacity_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
@@ -120,8 +143,9 @@ enum class ReadOpen { opened, failed, folder_not_listed };
 ReadOpen open_read(TextFile& file);
 // Takes `descriptor`, already open for reading, as the handle's file, read
 // from where it stands (a judge program opens its files by their paths, which
-// may be longer than a name holds); the handle closes it. Never fails.
-void open_read_descriptor(TextFile& file, int descriptor);
+// may be longer than a name holds), its missing numbers read as `missing`
+// says; the handle closes it. Never fails.
+void open_read_descriptor(TextFile& file, int descriptor, MissingNumber missing);
 // Creates the file, or truncates an existing one, for writing. A device, as a
 // disk file, gets its text when the buffer is full and at the close.
 void create(TextFile& file);

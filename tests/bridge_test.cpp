@@ -526,6 +526,73 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenJudgeFile{"vilmak_both", "vilmak", "", "x\n", "17x\n", report_106, report_106}),
     CaseName());
 
+// A judge file that ends before a number the check reads (nothing left,
+// blank bytes only, or the end mark) is the judge's error in every call and
+// with `raw` too, never a verdict: under the contest's rules the missing
+// number would read 0 and grade the output against a wrong key.
+struct ShortJudgeFile {
+  std::string name;
+  std::string package;
+  std::string input;
+  std::string answer;
+  std::string output;  // right against the key the missing numbers read as 0 would make
+  bool answer_is_short;
+  int missing_number;  // which number of that file is missing, from 1
+};
+
+void PrintTo(const ShortJudgeFile& c, std::ostream* out) { *out << c.name; }
+
+class ShortJudgeFileTest : public testing::TestWithParam<ShortJudgeFile> {};
+
+TEST_P(ShortJudgeFileTest, IsAJudgeErrorNamingTheFile) {
+  const ShortJudgeFile& c = GetParam();
+  Workspace work;
+  const std::string input = work.file("judge.in", c.input);
+  const std::string answer = work.file("judge.ans", c.answer);
+  const std::string output = work.file("team.out", c.output);
+  const auto reason = [&](bool kattis) {
+    const std::string label = c.answer_is_short ? (kattis ? "judge_answer " : "correct_output ") + answer
+                                                : (kattis ? "judge_input " : "input ") + input;
+    return label + " ends too soon: number " + std::to_string(c.missing_number) + ", which the check of " +
+           c.package + " reads from it, is missing (only blank bytes, the end mark 0x1A or nothing is left)";
+  };
+  const std::string bridge = program_path("judge-bridge");
+  const std::string judge = program_path("judge-" + c.package);
+  for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"raw"},
+                                                std::vector<std::string>{"partial"}}) {
+    SCOPED_TRACE(flags.empty() ? "no flag" : flags[0]);
+    const auto with_flags = [&](std::vector<std::string> words) {
+      words.insert(words.end(), flags.begin(), flags.end());
+      return words;
+    };
+    expect_kattis_judge_error(run_bridge(work, with_flags({judge, input, answer, work.feedback()})), reason(true));
+    expect_kattis_judge_error(run_bridge(work, with_flags({judge, input, answer, work.feedback()}), Input::pipe),
+                              reason(true));
+    expect_kattis_judge_error(
+        run_bridge(work, with_flags({bridge, "kattis", c.package, input, answer, work.feedback()})), reason(true));
+    expect_cms_judge_error(run_bridge(work, with_flags({judge, input, answer, output})), reason(false));
+    expect_cms_judge_error(run_bridge(work, with_flags({bridge, "cms", c.package, input, answer, output})),
+                           reason(false));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortJudgeFileTest,
+    testing::Values(ShortJudgeFile{"tavik_answer_without_minimum", "tavik", "5 3 4\n", "12\n", "12 0\n", true, 2},
+                    ShortJudgeFile{"tavik_answer_cut_by_end_mark", "tavik", "5 3 4\n", "12\x1A 2\n", "12 0\n", true, 2},
+                    ShortJudgeFile{"tavik_input_without_its_last_number", "tavik", "5 3\n", "12 2\n", "12 2\n",
+                                   false, 3},
+                    ShortJudgeFile{"tavik_input_empty", "tavik", "", "12 0\n", "12 0\n", false, 1},
+                    ShortJudgeFile{"zarpa_answer_five_of_six_values", "zarpa", "3 2\n", "1 2 3\n4 5\n",
+                                   "1 2 3\n4 5 0\n", true, 6},
+                    ShortJudgeFile{"zarpa_input_without_rows", "zarpa", "3\n \n", "", "\n", false, 2},
+                    ShortJudgeFile{"vilmak_answer_empty", "vilmak", "", "", "0\n", true, 1},
+                    ShortJudgeFile{"vilmak_answer_blank", "vilmak", "", " \r\n\t\n", "17\n", true, 1},
+                    ShortJudgeFile{"vilmak_answer_behind_end_mark", "vilmak", "", "\x1A"
+                                                                                  "17\n",
+                                   "17\n", true, 1}),
+    CaseName());
+
 // Bad input to the bridge itself: a one-line reason and the judge-error exit.
 TEST(BadInput, JudgeFilesThatCannotBeRead) {
   Workspace work;

@@ -103,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
                            diagnostics(12, 12, 4, 0, 2)),
                     graded(tavik, "input_with_two_numbers", with_input("5 3\r\n", "12 3\r\n"), above_given, 0,
                            diagnostics(12, 12, 0, 3, 2)),
+                    // A reference that ends too soon reads 0 where its numbers are missing.
+                    graded(tavik, "reference_without_minimum_reads_zero", with_reference("12\r\n", "12 0\r\n"), "OK!",
+                           10, diagnostics(12, 12, 4, 0, 0)),
+                    graded(tavik, "reference_cut_by_end_mark_reads_zero",
+                           with_reference("12\x1A"
+                                          " 2\r\n",
+                                          "12 0\r\n"),
+                           "OK!", 10, diagnostics(12, 12, 4, 0, 0)),
                     graded(tavik, "names_in_other_capitals",
                            {{"TAVIK.IN", input}, {"tavik.ok", reference}, {"TAVIK.OUT", "12 3\r\n"}}, "OK!", 10,
                            diagnostics(12, 12, 4, 3, 2))),

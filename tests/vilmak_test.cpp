@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "17\x1A"
                                   "99"),
                            "OK!", 10),
-                    graded(vilmak, "after_blank_lines", answer("17\r\n", "\r\n\r\n\t  17"), "OK!", 10)),
+                    graded(vilmak, "after_blank_lines", answer("17\r\n", "\r\n\r\n\t  17"), "OK!", 10),
+                    // A reference with no number reads 0.
+                    graded(vilmak, "empty_reference_reads_zero", answer("", "0\r\n"), "OK!", 10),
+                    graded(vilmak, "blank_reference_reads_zero", answer(" \r\n\x1A" "17\r\n", "17\r\n"), wrong, 0)),
     CaseName());
 
 // The counts are compared on all 32 bits, in any of the number forms.

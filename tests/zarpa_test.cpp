@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                example("1 2 3\r\n4 5 6\r\n\x1A"
                        "7 8 9\r\n"),
                "OK!", 10),
+        // A reference that ends too soon reads 0 where its values are missing.
+        graded(zarpa, "reference_five_of_six_values_reads_zero",
+               with(example("1 2 3\r\n4 5 0\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 5\r\n"}}), "OK!", 10),
         graded(zarpa, "reference_longer_than_the_matrix",
                with(example("1 2 3\r\n4 5 6\r\n"), {{"Zarpa.ok", "1 2 3\r\n4 5 6\r\n7\r\n"}}),
                "Fisier de iesire prea scurt: ", 0),

@@ -11,7 +11,10 @@ void report_cms_grade(const Grade& grade) {
   if (!write_text(judge_standard_output(), score + "\n")) {
     report_cms_judge_error("the score cannot be written to standard output");
   }
-  write_text(2, one_line(grade.message) + "\n");
+  // CMS shows the message beside the score: a grade whose message is lost is not the grade.
+  if (!write_text(2, one_line(grade.message) + "\n")) {
+    report_cms_judge_error("the message cannot be written to standard error");
+  }
   exit_process(0);
 }
 

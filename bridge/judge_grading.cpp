@@ -166,6 +166,11 @@ class JudgeGrading final : public RunEnding {
 
   [[noreturn]] void report(const Grade& grade) const {
     alarm(0);
+    // The check's files are released before the report, so that a grading
+    // leaves nothing open behind it: the judge fuzz targets grade over and
+    // over in one process, standard input anew each time.
+    close_run_files(team_run);
+    close_run_files(reference_run);
     if (request_.protocol == Protocol::cms) report_cms_grade(grade);
     if (request_.protocol == Protocol::testlib) report_testlib_grade(request_, grade);
     report_package_grade(request_, grade);

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds the fuzz targets and runs each of them for SECONDS seconds, all at
+# Builds the fuzz targets (each checker's, and each judge program's: judge_<name>)
+# and runs each of them for SECONDS seconds, all at
 # once, starting from the seeds in fuzz/corpus/<target>/. Exits non-zero when a
 # target finds a crash, a sanitizer report or a broken property; the input that
 # did it is kept in build-fuzz/artifacts/<target>/.
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 mapfile -t programs <checkers/programs.txt
-targets=(reading line_ends "${programs[@]}")
+targets=(reading line_ends "${programs[@]}" "${programs[@]/#/judge_}")
 
 # A clang of 16 or later, with its libFuzzer runtime.
 find_clang() {

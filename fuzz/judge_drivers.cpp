@@ -10,6 +10,7 @@
 #include "process_exit.h"
 #include "screen.h"
 #include "standard_streams.h"
+#include "testlib_request.h"
 
 namespace {
 
@@ -44,18 +45,27 @@ void set_judge_output_aside(int judge_output, int screen) {
   if (dup2(screen, STDOUT_FILENO) < 0) __builtin_trap();
 }
 
-int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv) {
-  const CheckerEntry& checker = registered(name);
+namespace {
+
+// The exit status that the grading of `parsed` ends with.
+int graded(const ParsedRequest& parsed) {
   // A run that ended in a report left its code pending; a process starts clear.
   io_result();
   try {
-    if (bridge) {
-      grade(parse_bridge_command_line(argc, argv));
-    } else {
-      grade(parse_judge_command_line(checker, argc, argv));
-    }
+    grade(parsed);
   } catch (const ProcessEnd& end) {
     return end.status;
   }
   __builtin_trap();  // a grading never returns
+}
+
+}  // namespace
+
+int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv) {
+  const CheckerEntry& checker = registered(name);
+  return graded(bridge ? parse_bridge_command_line(argc, argv) : parse_judge_command_line(checker, argc, argv));
+}
+
+int run_testlib_driven(std::string_view name, int argc, char** argv) {
+  return graded(parse_testlib_command_line(registered(name), argc, argv));
 }

@@ -14,6 +14,9 @@
 // set_judge_output_aside once first.
 int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv);
 
+// The same for testlib-<name>, on testlib's words `argv`.
+int run_testlib_driven(std::string_view name, int argc, char** argv);
+
 // As a judge program does once at its start: the judge's standard output is
 // kept apart (the protocol writes there, to `judge_output`), and the check's
 // own screen goes to `screen`.

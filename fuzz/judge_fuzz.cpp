@@ -8,9 +8,11 @@
 //   choices    one byte each, counted from the digit 0, a missing byte 0:
 //              the caller (0 judge-<name> as a problem package's validator,
 //              1 judge-<name> as CMS's checker, 2 judge-bridge kattis, 3
-//              judge-bridge cms); the flags (the sum of 1 partial, 2 raw, 4 the
-//              two in the other order, 8 a --time-bound option first, 16 CMS's
-//              task-type word, 32 it is outputonly); the team output (0 a
+//              judge-bridge cms, 4 testlib-<name>); the flags (the sum of 1
+//              partial, 2 raw, 4 the two in the other order, 8 a --time-bound
+//              option first, 16 CMS's task-type word, 32 it is outputonly; for
+//              testlib-<name>: 1 a result file, 2 with -appes, 8 --group and
+//              --testset among the words); the team output (0 a
 //              file, 1 a pipe, which CMS is given as a FIFO's path, 2 the
 //              answer file itself); the judge's files (0 as given, 1 the answer
 //              missing, 2 the answer a folder, 3 the input missing, 4 the input
@@ -50,7 +52,7 @@ constexpr std::string_view section_separator = "~~~\n";
 enum Section { choices, output, answer, input, section_count };
 enum Choice { caller_choice, flags_choice, team_output_choice, judge_files_choice };
 
-enum class Caller { package, cms, bridge_kattis, bridge_cms };
+enum class Caller { package, cms, bridge_kattis, bridge_cms, testlib };
 enum Flags { partial = 1, raw = 2, reversed = 4, time_bound = 8, task_type = 16, output_only = 32 };
 enum class TeamOutput { file, pipe, the_answer };
 enum class JudgeFileState { as_given, answer_missing, answer_folder, input_missing, input_folder };
@@ -63,6 +65,9 @@ struct Case {
   model::JudgeFiles bytes;
 
   bool cms() const { return caller == Caller::cms || caller == Caller::bridge_cms; }
+  bool testlib() const { return caller == Caller::testlib; }
+  // The output is a file named on the command line, as CMS and testlib pass it.
+  bool output_named() const { return cms() || testlib(); }
   bool bridge() const { return caller == Caller::bridge_kattis || caller == Caller::bridge_cms; }
   bool answer_broken() const {
     return judge_files == JudgeFileState::answer_missing || judge_files == JudgeFileState::answer_folder;
@@ -92,7 +97,7 @@ Case decode(const uint8_t* data, std::size_t size) {
   sections.resize(section_count);
   const std::string_view picks = sections[choices];
   Case test;
-  test.caller = static_cast<Caller>(choice(picks, caller_choice, 4));
+  test.caller = static_cast<Caller>(choice(picks, caller_choice, 5));
   test.flags = choice(picks, flags_choice, 64);
   test.team_output = static_cast<TeamOutput>(choice(picks, team_output_choice, 3));
   test.judge_files = static_cast<JudgeFileState>(choice(picks, judge_files_choice, 5));
@@ -180,24 +185,41 @@ struct Paths {
   std::string output;  // CMS's user_output
 };
 
+// The answer and the output bear CMS's names wherever they lie, since
+// judge-<name> takes CMS's call only under them: a missing answer is one in a
+// missing folder, an answer that is a folder a folder of that name, the
+// answer as the output a link to it, and a pipe a FIFO of the output's name.
 Paths paths_of(const Case& test) {
-  Paths paths{path_of("in"), path_of("ans"), path_of("out")};
-  if (test.judge_files == JudgeFileState::answer_missing) paths.answer = path_of("missing");
-  if (test.judge_files == JudgeFileState::answer_folder) paths.answer = path_of("folder");
+  Paths paths{path_of("in"), path_of("correct_output.txt"), path_of("user_output.txt")};
+  if (test.judge_files == JudgeFileState::answer_missing) paths.answer = path_of("missing/correct_output.txt");
+  if (test.judge_files == JudgeFileState::answer_folder) paths.answer = path_of("folder/correct_output.txt");
   if (test.judge_files == JudgeFileState::input_missing) paths.input = path_of("missing");
   if (test.judge_files == JudgeFileState::input_folder) paths.input = path_of("folder");
-  if (test.team_output == TeamOutput::the_answer) paths.output = paths.answer;
-  if (test.team_output == TeamOutput::pipe) paths.output = path_of("fifo");
+  if (test.team_output == TeamOutput::the_answer) paths.output = path_of("the-answer/user_output.txt");
+  if (test.team_output == TeamOutput::pipe) paths.output = path_of("fifo/user_output.txt");
   return paths;
 }
 
 void lay_out(const Case& test) {
   write_file("in", test.bytes.input);
-  write_file("ans", test.bytes.answer);
-  write_file("out", test.bytes.output);
+  write_file("correct_output.txt", test.bytes.answer);
+  write_file("user_output.txt", test.bytes.output);
+}
+
+// testlib's call: INPUT OUTPUT ANSWER, then the result file and -appes as
+// the flags choose, with the options it takes anywhere.
+std::vector<std::string> testlib_words(const Case& test, const Paths& paths) {
+  std::vector<std::string> line = {"testlib-" + std::string(fuzzed_checker), paths.input, paths.output};
+  if ((test.flags & time_bound) != 0) line.insert(line.begin() + 1, {"--group", "1"});
+  line.push_back(paths.answer);
+  if ((test.flags & time_bound) != 0) line.insert(line.end() - 1, {"--testset", "tests"});
+  if ((test.flags & partial) != 0) line.push_back(path_of("result"));
+  if ((test.flags & partial) != 0 && (test.flags & raw) != 0) line.push_back("-appes");
+  return line;
 }
 
 std::vector<std::string> words(const Case& test, const Paths& paths) {
+  if (test.testlib()) return testlib_words(test, paths);
   std::vector<std::string> line = {test.bridge() ? "judge-bridge" : "judge-" + std::string(fuzzed_checker)};
   if ((test.flags & time_bound) != 0) line.push_back("--time-bound=7");
   if (test.bridge()) {
@@ -220,7 +242,7 @@ std::vector<std::string> words(const Case& test, const Paths& paths) {
 // or through a pipe that holds it whole; nothing for CMS's.
 void set_standard_input(const Case& test, const Paths& paths) {
   int descriptor = -1;
-  if (test.cms()) {
+  if (test.output_named()) {
     descriptor = open("/dev/null", O_RDONLY);
   } else if (test.team_output == TeamOutput::pipe) {
     int ends[2];
@@ -256,7 +278,17 @@ struct Observed {
   std::string standard_output;
   std::string standard_error;
   model::Directory feedback;
+  std::string result;  // testlib's result file, when the call named one
 };
+
+// The result file's bytes, taken away for the next call.
+std::string take_result() {
+  const std::string path = path_of("result");
+  if (access(path.c_str(), F_OK) != 0) return "";
+  std::string bytes = read_file(path);
+  require(unlink(path.c_str()) == 0);
+  return bytes;
+}
 
 Observed call(const Case& test) {
   lay_out(test);
@@ -274,19 +306,22 @@ Observed call(const Case& test) {
   itimerval fuzzer_timer{};
   getitimer(ITIMER_REAL, &fuzzer_timer);
   require(dup2(judge_errors, STDERR_FILENO) == STDERR_FILENO);
-  const int status = run_judge_driven(fuzzed_checker, test.bridge(), static_cast<int>(argv.size() - 1), argv.data());
+  const int argc = static_cast<int>(argv.size() - 1);
+  const int status = test.testlib() ? run_testlib_driven(fuzzed_checker, argc, argv.data())
+                                    : run_judge_driven(fuzzed_checker, test.bridge(), argc, argv.data());
   require(dup2(fuzzer_errors, STDERR_FILENO) == STDERR_FILENO);
   setitimer(ITIMER_REAL, &fuzzer_timer, nullptr);
   // A file a failed grading opened and left: a process would end with it.
   for (const int descriptor : open_descriptors()) {
     if (before.count(descriptor) == 0) close(descriptor);
   }
-  return {status, read_file(judge_output_path), read_file(judge_errors_path), read_feedback()};
+  return {status, read_file(judge_output_path), read_file(judge_errors_path), read_feedback(), take_result()};
 }
 
 // ---- The model's side -----------------------------------------------------------
 
 model::FileLabels labels_of(const Case& test, const Paths& paths) {
+  if (test.testlib()) return {"input " + paths.input, "answer " + paths.answer, "output " + paths.output};
   if (!test.cms()) {
     return {"judge_input " + paths.input, "judge_answer " + paths.answer, "the team output (standard input)"};
   }
@@ -299,12 +334,18 @@ model::JudgeGrade expected_grade(const Case& test, const model::FileLabels& labe
     return model::judge_error_naming({labels.input});
   }
   if (test.answer_broken()) return model::judge_error_naming({labels.answer});
-  if (test.cms() && test.team_output == TeamOutput::pipe) return model::judge_error_naming({labels.output});
-  return model::judge_grade(test.bytes, (test.flags & raw) != 0, labels);
+  if (test.output_named() && test.team_output == TeamOutput::pipe) return model::judge_error_naming({labels.output});
+  // testlib's call has no `raw`: its flag bit asks for -appes.
+  const bool raw_line_ends = !test.testlib() && (test.flags & raw) != 0;
+  return model::judge_grade(test.bytes, raw_line_ends, labels);
 }
 
 model::JudgeOutcome expected(const Case& test) {
   const model::JudgeGrade grade = expected_grade(test, labels_of(test, paths_of(test)));
+  if (test.testlib()) {
+    const bool result_file = (test.flags & partial) != 0;
+    return model::testlib_outcome(grade, result_file, result_file && (test.flags & raw) != 0);
+  }
   return test.cms() ? model::cms_outcome(grade) : model::package_outcome(grade, (test.flags & partial) != 0);
 }
 
@@ -344,10 +385,26 @@ bool same_judge_error(const Observed& got, const model::JudgeOutcome& want, bool
   return is_one_line(reason) && names_all(reason, want.reason_names);
 }
 
-bool same_outcome(const Observed& got, const model::JudgeOutcome& want, bool cms) {
-  if (want.judge_error) return same_judge_error(got, want, cms);
+// testlib's FAIL: exit 3, nothing on standard output, the reason one line
+// naming what the model says, after "FAIL " on standard error, or alone in
+// the result file (standard error then points to it).
+bool same_testlib_failure(const Observed& got, const model::JudgeOutcome& want) {
+  if (got.status != 3 || !got.standard_output.empty() || !got.feedback.empty()) return false;
+  if (want.result_file) {
+    const std::string line = want.appes ? got.result : got.result + "\n";
+    return got.standard_error == model::see_result_file && is_one_line(line) &&
+           names_all(got.result, want.reason_names) && (!want.appes || got.result.find("outcome = \"fail\"") != std::string::npos);
+  }
+  constexpr std::string_view head = "FAIL ";
+  return got.result.empty() && got.standard_error.substr(0, head.size()) == head && is_one_line(got.standard_error) &&
+         names_all(got.standard_error, want.reason_names);
+}
+
+bool same_outcome(const Observed& got, const model::JudgeOutcome& want, const Case& test) {
+  if (want.judge_error && test.testlib()) return same_testlib_failure(got, want);
+  if (want.judge_error) return same_judge_error(got, want, test.cms());
   return got.status == want.status && got.standard_output == want.standard_output &&
-         got.standard_error == want.standard_error && got.feedback == want.feedback;
+         got.standard_error == want.standard_error && got.feedback == want.feedback && got.result == want.result;
 }
 
 // A finding's log shows both sides.
@@ -367,20 +424,22 @@ std::string shown(std::string_view bytes) {
   return text;
 }
 
-void show(std::string_view side, int status, std::string_view out, std::string_view err, const model::Directory& feedback) {
+void show(std::string_view side, int status, std::string_view out, std::string_view err, const model::Directory& feedback,
+          std::string_view result) {
   std::string text = std::string(side) + ": status " + std::to_string(status) + ", stdout \"" + shown(out) +
                      "\", stderr \"" + shown(err) + "\"";
   for (const auto& [name, bytes] : feedback) text += ", " + name + " \"" + shown(bytes) + "\"";
+  if (!result.empty()) text += ", result file \"" + shown(result) + "\"";
   text += "\n";
   write_whole_descriptor(fuzzer_errors, text);
 }
 
 void show_difference(const Observed& got, const model::JudgeOutcome& want) {
-  show("judge program", got.status, got.standard_output, got.standard_error, got.feedback);
+  show("judge program", got.status, got.standard_output, got.standard_error, got.feedback, got.result);
   std::string reason = want.judge_error ? "a judge error naming:" : "";
   for (const std::string& name : want.reason_names) reason += " \"" + shown(name) + "\"";
   show("model" + (want.judge_error ? " (" + reason + ")" : ""), want.status, want.standard_output,
-       want.standard_error, want.feedback);
+       want.standard_error, want.feedback, want.result);
 }
 
 }  // namespace
@@ -389,7 +448,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = make_fuzz_folder(temporary_parent(), "judge-fuzz");
   require(mkdir(path_of("feedback").c_str(), 0700) == 0);
   require(mkdir(path_of("folder").c_str(), 0700) == 0);
-  require(mkfifo(path_of("fifo").c_str(), 0600) == 0);
+  require(mkdir(path_of("folder/correct_output.txt").c_str(), 0700) == 0);
+  require(mkdir(path_of("fifo").c_str(), 0700) == 0);
+  require(mkfifo(path_of("fifo/user_output.txt").c_str(), 0600) == 0);
+  require(mkdir(path_of("the-answer").c_str(), 0700) == 0);
+  require(symlink("../correct_output.txt", path_of("the-answer/user_output.txt").c_str()) == 0);
   judge_output_path = path_of("stdout");
   judge_errors_path = path_of("stderr");
   judge_output = open(judge_output_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -411,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Case test = decode(data, size);
   const model::JudgeOutcome want = expected(test);
   const Observed got = call(test);
-  if (!same_outcome(got, want, test.cms())) {
+  if (!same_outcome(got, want, test)) {
     show_difference(got, want);
     __builtin_trap();
   }

@@ -21,6 +21,13 @@
 // - CMS: exit 0, the score points / 10 with one decimal on standard output,
 //   the message on standard error, each one line; a judge error is 1, nothing
 //   on standard output and "judge error: " with the reason on standard error.
+// - testlib's call: nothing on standard output; 10 points exit 0 with
+//   "ok MESSAGE", 0 points exit 1 with "wrong answer MESSAGE", 1 to 9 exit 7
+//   with "points N" and the message on the next line, each line ending in LF
+//   on standard error; a judge error exits 3 with "FAIL " and the reason. With
+//   a result file, standard error holds an empty line and "See file to check
+//   exit message", and the file the message alone ("N MESSAGE" for points, the
+//   reason for a failure), or with -appes testlib's XML line.
 
 #include <string>
 #include <string_view>
@@ -124,6 +131,9 @@ struct JudgeOutcome {
   Directory feedback;
   bool judge_error = false;
   std::vector<std::string> reason_names;
+  std::string result;        // testlib's result file
+  bool result_file = false;  // testlib's call named one
+  bool appes = false;        // and asked for the XML line
 };
 
 inline JudgeOutcome package_outcome(const JudgeGrade& grade, bool partial) {
@@ -138,6 +148,57 @@ inline JudgeOutcome cms_outcome(const JudgeGrade& grade) {
   if (grade.judge_error) return {1, {}, {}, {}, true, grade.reason_names};
   const std::string score = grade.points == 10 ? "1.0" : "0." + std::to_string(grade.points);
   return {0, score + "\n", grade.message + "\n", {}};
+}
+
+inline constexpr std::string_view see_result_file = "\nSee file to check exit message\n";
+
+// testlib's XML text: &, <, > and " as entities, each byte below 0x20 a dot.
+inline std::string xml_text(std::string_view text) {
+  std::string escaped;
+  for (const char byte : text) {
+    switch (byte) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += static_cast<unsigned char>(byte) < 0x20 ? '.' : byte;
+    }
+  }
+  return escaped;
+}
+
+inline JudgeOutcome testlib_outcome(const JudgeGrade& grade, bool result_file, bool appes) {
+  JudgeOutcome outcome;
+  outcome.result_file = result_file;
+  outcome.appes = appes;
+  if (grade.judge_error) {
+    outcome.status = 3;
+    outcome.judge_error = true;
+    outcome.reason_names = grade.reason_names;
+    return outcome;
+  }
+  const bool full = grade.points == 10;
+  const bool wrong = grade.points == 0;
+  const std::string points = std::to_string(grade.points);
+  outcome.status = full ? 0 : wrong ? 1 : 7;
+  if (!result_file) {
+    outcome.standard_error = full    ? "ok " + grade.message + "\n"
+                             : wrong ? "wrong answer " + grade.message + "\n"
+                                     : "points " + points + "\n" + grade.message + "\n";
+    return outcome;
+  }
+  outcome.standard_error = std::string(see_result_file);
+  const std::string text = full || wrong ? grade.message : points + " " + grade.message;
+  if (!appes) {
+    outcome.result = text;
+    return outcome;
+  }
+  const std::string attributes = full    ? "outcome = \"accepted\""
+                                 : wrong ? "outcome = \"wrong-answer\""
+                                         : "outcome = \"points\" points = \"" + points + ".0\"";
+  outcome.result = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result " + attributes + ">" + xml_text(text) +
+                   "</result>\n";
+  return outcome;
 }
 
 }  // namespace model

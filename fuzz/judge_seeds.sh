@@ -3,7 +3,8 @@
 # from the example tests (examples/<checker>/*/) and the packages' tests
 # (examples/packages/<checker>/data/*/, each answer as the team output): each
 # test under several calls (judge-<checker> and judge-bridge, both protocols,
-# partial and raw, a pipe, the answer file as the output), and, for the first
+# partial and raw, a pipe, the answer file as the output; testlib-<checker>,
+# with a result file and its XML), and, for the first
 # test of each checker, its answer cut before its last number and broken
 # judge files. See judge_fuzz.cpp for the layout.
 #   bash fuzz/judge_seeds.sh
@@ -22,8 +23,8 @@ seed() {
 }
 
 # Choices: caller, flags, team output, judge files (judge_fuzz.cpp).
-calls=(0000 1000 2110 3200 0320 1@00 2010 33p0)
-broken=(0001 0002 0003 0004 1001 1003 1010)
+calls=(0000 1000 2110 3200 0320 1@00 2010 33p0 4000 4100 4300 4920)
+broken=(0001 0002 0003 0004 1001 1003 1010 4001 4002 4010)
 
 for program in "${programs[@]}"; do
   corpus=fuzz/corpus/judge_$program
@@ -73,10 +74,10 @@ write() {
 corpus=fuzz/corpus/judge_olmo
 for letters in X XXXXXXXX XXXXXXXXX XXXXXXXXXX XXXXXXXXXXX; do
   answer=$(printf '%s' "$letters" | tr X x)
-  for choices in 0100 1100 2300; do write "partial-${#letters}-$choices" "$choices" "$letters\n" "$answer\n" "1\n"; done
+  for choices in 0100 1100 2300 4000 4300; do write "partial-${#letters}-$choices" "$choices" "$letters\n" "$answer\n" "1\n"; done
 done
 # A number the team output spells wrong, and the same in the answer too.
-for choices in 0000 1000 2210; do
+for choices in 0000 1000 2210 4000; do
   write "wrong-number-$choices" "$choices" "17x\n" "17\n" "" && mv "$corpus/wrong-number-$choices" fuzz/corpus/judge_vilmak/
   write "wrong-number-both-$choices" "$choices" "17x\n" "x\n" "" && mv "$corpus/wrong-number-both-$choices" fuzz/corpus/judge_vilmak/
   write "wrong-number-$choices" "$choices" "12x 3\n" "12 2\n" "5 3 4\n" && mv "$corpus/wrong-number-$choices" fuzz/corpus/judge_tavik/

@@ -565,12 +565,13 @@ TEST_P(ShortJudgeFileTest, IsAJudgeErrorNamingTheFile) {
   const std::string input = work.file("judge.in", c.input);
   const std::string answer = work.file("judge.ans", c.answer);
   const std::string output = work.file("team.out", c.output);
-  const auto reason = [&](bool kattis) {
-    const std::string label = c.answer_is_short ? (kattis ? "judge_answer " : "correct_output ") + answer
-                                                : (kattis ? "judge_input " : "input ") + input;
+  const auto reason_naming = [&](bool kattis, const std::string& input_path, const std::string& answer_path) {
+    const std::string label = c.answer_is_short ? (kattis ? "judge_answer " : "correct_output ") + answer_path
+                                                : (kattis ? "judge_input " : "input ") + input_path;
     return label + " ends too soon: number " + std::to_string(c.missing_number) + ", which the check of " +
            c.package + " reads from it, is missing (only blank bytes, the end mark 0x1A or nothing is left)";
   };
+  const auto reason = [&](bool kattis) { return reason_naming(kattis, input, answer); };
   const std::string bridge = program_path("judge-bridge");
   const std::string judge = program_path("judge-" + c.package);
   for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"raw"},
@@ -585,7 +586,8 @@ TEST_P(ShortJudgeFileTest, IsAJudgeErrorNamingTheFile) {
                               reason(true));
     expect_kattis_judge_error(
         run_bridge(work, with_flags({bridge, "kattis", c.package, input, answer, work.feedback()})), reason(true));
-    expect_cms_judge_error(run_bridge(work, with_flags({judge, input, answer, output})), reason(false));
+    const std::vector<std::string> box_call = cms_box_call(work, judge, input, answer, output);
+    expect_cms_judge_error(run_bridge(work, with_flags(box_call)), reason_naming(false, box_call[1], box_call[2]));
     expect_cms_judge_error(run_bridge(work, with_flags({bridge, "cms", c.package, input, answer, output})),
                            reason(false));
   }

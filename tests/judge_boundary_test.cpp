@@ -22,14 +22,24 @@ namespace {
 
 enum class Protocol { package, cms };
 
+// The three words of the judge's files: problem packages' with the feedback
+// folder; CMS's under the names CMS gives them, which judge-<name> requires.
+std::vector<std::string> judge_file_words(Protocol protocol) {
+  if (protocol == Protocol::package) return {"in", "ans", "fb"};
+  return {"in", "correct_output.txt", "user_output.txt"};
+}
+
 // A folder with the judge's files (`in`, `ans`), the team output `team` and
-// an empty feedback folder `fb`; the judge program runs in it, with relative
-// paths, so that its reasons are the same wherever the folder lies.
+// an empty feedback folder `fb`, the answer and the team output also under
+// CMS's names (links); the judge program runs in it, with relative paths, so
+// that its reasons are the same wherever the folder lies.
 class JudgeFolder {
  public:
   JudgeFolder(const std::string& answer, const std::string& team) {
     scratch_.put({{"in", "1\n"}, {"ans", answer}, {"team", team}});
     EXPECT_TRUE(make_folder(path("fb"), 0755));
+    EXPECT_EQ(symlink("ans", path("correct_output.txt").c_str()), 0);
+    EXPECT_EQ(symlink("team", path("user_output.txt").c_str()), 0);
   }
   std::string path(const std::string& name) const { return scratch_.path() + "/" + name; }
   const std::string& root() const { return scratch_.path(); }
@@ -44,7 +54,8 @@ class JudgeFolder {
       words.push_back(protocol == Protocol::package ? "kattis" : "cms");
       words.push_back("vilmak");
     }
-    words.insert(words.end(), {"in", "ans", protocol == Protocol::package ? "fb" : "team"});
+    const std::vector<std::string> files = judge_file_words(protocol);
+    words.insert(words.end(), files.begin(), files.end());
     words.insert(words.end(), flags.begin(), flags.end());
     const int team = input >= 0 || protocol == Protocol::cms ? -1 : open(path("team").c_str(), O_RDONLY | O_CLOEXEC);
     RunOutcome outcome = run_program_prepared(root(), program, words, prepare, input >= 0 ? input : team);
@@ -86,7 +97,8 @@ TEST_P(PartialScoreTest, AcceptedScoredAndShownAsTheCheckGradesIt) {
     const auto run = [&](Protocol protocol, const std::vector<std::string>& flags) {
       std::vector<std::string> words;
       if (!name.empty()) words = {protocol == Protocol::package ? "kattis" : "cms", name};
-      words.insert(words.end(), {"in", "ans", protocol == Protocol::package ? "fb" : "team"});
+      const std::vector<std::string> files = judge_file_words(protocol);
+      words.insert(words.end(), files.begin(), files.end());
       words.insert(words.end(), flags.begin(), flags.end());
       const int team_output = open(folder.path("team").c_str(), O_RDONLY | O_CLOEXEC);
       RunOutcome outcome = run_program_prepared(folder.root(), program, words, {}, team_output);
@@ -222,8 +234,8 @@ const PathCase paths[] = {
      {{"judgeerror.txt", "the check of vilmak failed on the team output (standard input) (" + report_106 +
                              ") and again with judge_answer ans in its place (" + report_106 + ")\n"}},
      1, "",
-     "judge error: the check of vilmak failed on user_output team (" + report_106 +
-         ") and again with correct_output ans in its place (" + report_106 + ")\n"},
+     "judge error: the check of vilmak failed on user_output user_output.txt (" + report_106 +
+         ") and again with correct_output correct_output.txt in its place (" + report_106 + ")\n"},
     // Only a pipe can hold a grading up: the rest of the output is not waited for.
     {"held_pipe_verdict", "17\n", "18\n", true, 43,
      {{"judgemessage.txt", "Valoare gresita pentru numar de dreptunghiuri 0 puncte\n"}}, 0, "", ""},
@@ -292,8 +304,9 @@ TEST(ProcessLimit, NoPathStartsAProcess) {
       SCOPED_TRACE(std::string(c.name) + (protocol == Protocol::package ? ", package" : ", cms"));
       JudgeFolder folder(c.answer, c.team);
       std::vector<std::string> words = {"-f", "-qq", "-o", folder.path("calls"), "-e", "trace=fork,vfork,clone,clone3,execve",
-                                        program_path("judge-vilmak"), "in", "ans",
-                                        protocol == Protocol::package ? "fb" : "team"};
+                                        program_path("judge-vilmak")};
+      const std::vector<std::string> files = judge_file_words(protocol);
+      words.insert(words.end(), files.begin(), files.end());
       const int team = open(folder.path("team").c_str(), O_RDONLY | O_CLOEXEC);
       const RunOutcome outcome = run_program_prepared(folder.root(), strace, words, {}, team);
       close(team);

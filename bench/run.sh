@@ -154,11 +154,12 @@ expect_judge_ok() {
   fi
 }
 
-# judge_row LABEL OUTPUT PROGRAM WORDS...: the judge program's call beside `cat OUTPUT`.
+# judge_row EXPECT LABEL OUTPUT PROGRAM WORDS...: a judge's call beside `cat
+# OUTPUT`, once EXPECT (expect_judge_ok, expect_testlib_ok) has seen it accept.
 judge_row() {
-  local label=$1 output=$2 program=$3
-  shift 3
-  expect_judge_ok "$bin/$program" "$@"
+  local expect=$1 label=$2 output=$3 program=$4
+  shift 4
+  "$expect" "$bin/$program" "$@"
   cat "$output" >/dev/null
   timed --warmup 1 --runs "$runs" --export-csv judge.csv "$bin/$program $*" "cat $output"
   { read -r program_s; read -r cat_s; } < <(medians judge.csv)
@@ -173,11 +174,11 @@ ln -s ../Vilmak.ok cms-lf/correct_output.txt
 ln -s ../vilmak-lf.out cms-lf/user_output.txt
 ln -s ../Vilmak.ok cms-crlf/correct_output.txt
 ln -s ../vilmak.out cms-crlf/user_output.txt
-judge_row "judge-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+judge_row expect_judge_ok "judge-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
   judge-vilmak /dev/null cms-lf/correct_output.txt cms-lf/user_output.txt
-judge_row "judge-vilmak: 1 GiB of spaces and CR LF, then the count" vilmak.out \
+judge_row expect_judge_ok "judge-vilmak: 1 GiB of spaces and CR LF, then the count" vilmak.out \
   judge-vilmak /dev/null cms-crlf/correct_output.txt cms-crlf/user_output.txt
-judge_row "judge-bridge cms vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+judge_row expect_judge_ok "judge-bridge cms vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
   judge-bridge cms vilmak /dev/null Vilmak.ok vilmak-lf.out
 
 # testlib's call (INPUT OUTPUT ANSWER, the output second): its verdict is
@@ -191,20 +192,7 @@ expect_testlib_ok() {
   fi
 }
 
-# testlib_row LABEL OUTPUT PROGRAM WORDS...: the testlib form's call beside `cat OUTPUT`.
-testlib_row() {
-  local label=$1 output=$2 program=$3
-  shift 3
-  expect_testlib_ok "$bin/$program" "$@"
-  cat "$output" >/dev/null
-  timed --warmup 1 --runs "$runs" --export-csv testlib.csv "$bin/$program $*" "cat $output"
-  { read -r program_s; read -r cat_s; } < <(medians testlib.csv)
-  rss=$(peak_kib "$bin/$program" "$@")
-  static_rss=$(peak_kib "$static_bin/$program" "$@")
-  bar_row "$label" 1.5
-}
-
-testlib_row "testlib-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+judge_row expect_testlib_ok "testlib-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
   testlib-vilmak /dev/null vilmak-lf.out Vilmak.ok
 
 cd lines

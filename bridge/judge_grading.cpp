@@ -14,6 +14,7 @@
 #include "reading.h"
 #include "error_report.h"
 #include "run_ending.h"
+#include "time_bound.h"
 
 namespace {
 
@@ -160,8 +161,10 @@ class JudgeGrading final : public RunEnding {
     return grade;
   }
 
+  // Within the time bound still: a report that an output nobody reads holds
+  // back ends at the bound.
   [[noreturn]] void report(const Grade& grade) const {
-    alarm(0);
+    time_bound_reporting();
     if (request_.protocol == Protocol::cms) report_cms_grade(grade);
     report_package_grade(request_, grade);
   }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 
@@ -95,9 +97,16 @@ void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed) {
 
 namespace {
 
-bool is_folder(const char* path) {
+enum class ThirdWord { folder, other, nothing };
+
+// The third word tells the protocol: a feedback folder or a user_output file.
+ThirdWord third_word_kind(const char* path, int& error) {
   struct stat info{};
-  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(path, &info) != 0) {
+    error = errno;
+    return ThirdWord::nothing;
+  }
+  return S_ISDIR(info.st_mode) ? ThirdWord::folder : ThirdWord::other;
 }
 
 std::string_view base_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
@@ -124,7 +133,14 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
                                "input correct_output user_output [batch|outputonly]");
     return parsed;
   }
-  if (is_folder(argv[at + 2])) {
+  int error = 0;
+  const ThirdWord third = third_word_kind(argv[at + 2], error);
+  if (third == ThirdWord::nothing) {
+    record_failure(parsed, std::string(argv[at + 2]) + " names neither a feedback folder nor a user_output file: " +
+                               std::strerror(error));
+    return parsed;
+  }
+  if (third == ThirdWord::folder) {
     parsed.request.protocol = Protocol::package;
   } else if (named_as_cms(argv[at + 1], argv[at + 2])) {
     parsed.request.protocol = Protocol::cms;

@@ -11,7 +11,7 @@
 # on LF and on CR LF lines), olmo over many short lines at most 3 times `cat`
 # of its two files, peak resident memory under 4 MiB, the statically linked
 # program (the default build) on the small test at most 1.1 times /bin/true,
-# a statically linked judge program at most 1.2 times. Each ratio is the
+# a statically linked judge program (the testlib form's too) at most 1.2 times. Each ratio is the
 # median of RUNS rounds, each round timing the program and its base one after
 # the other, and is printed with the lowest and highest round; a ratio over
 # its bar is measured a second time before it counts as a failure.
@@ -207,11 +207,12 @@ expect_judge_ok() {
   fi
 }
 
-# judge_row LABEL OUTPUT PROGRAM WORDS...: the judge program's call beside `cat OUTPUT`.
+# judge_row EXPECT LABEL OUTPUT PROGRAM WORDS...: a judge's call beside `cat
+# OUTPUT`, once EXPECT (expect_judge_ok, expect_testlib_ok) has seen it accept.
 judge_row() {
-  local label=$1 output=$2 program=$3
-  shift 3
-  expect_judge_ok "$bin/$program" "$@"
+  local expect=$1 label=$2 output=$3 program=$4
+  shift 4
+  "$expect" "$bin/$program" "$@"
   cat "$output" >/dev/null
   paired_ratio 1.5 "$runs" 1 1 "cat $output" "$bin/$program $*"
   rss=$(peak_kib "$bin/$program" "$@")
@@ -219,12 +220,32 @@ judge_row() {
   bar_row "$label" 1.5
 }
 
-judge_row "judge-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
-  judge-vilmak /dev/null Vilmak.ok vilmak-lf.out
-judge_row "judge-vilmak: 1 GiB of spaces and CR LF, then the count" vilmak.out \
-  judge-vilmak /dev/null Vilmak.ok vilmak.out
-judge_row "judge-bridge cms vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+# CMS's call names the files as CMS does: links to the huge outputs.
+mkdir cms-lf cms-crlf
+ln -s ../Vilmak.ok cms-lf/correct_output.txt
+ln -s ../vilmak-lf.out cms-lf/user_output.txt
+ln -s ../Vilmak.ok cms-crlf/correct_output.txt
+ln -s ../vilmak.out cms-crlf/user_output.txt
+judge_row expect_judge_ok "judge-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+  judge-vilmak /dev/null cms-lf/correct_output.txt cms-lf/user_output.txt
+judge_row expect_judge_ok "judge-vilmak: 1 GiB of spaces and CR LF, then the count" vilmak.out \
+  judge-vilmak /dev/null cms-crlf/correct_output.txt cms-crlf/user_output.txt
+judge_row expect_judge_ok "judge-bridge cms vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
   judge-bridge cms vilmak /dev/null Vilmak.ok vilmak-lf.out
+
+# testlib's call (INPUT OUTPUT ANSWER, the output second): its verdict is
+# `ok OK!` on standard error and exit 0.
+expect_testlib_ok() {
+  local errors status=0
+  errors=$("$@" 2>&1 >/dev/null) || status=$?
+  if [ "$status" -ne 0 ] || [ "$errors" != "ok OK!" ]; then
+    echo "bench: $* did not accept its case (status $status): $errors" >&2
+    exit 1
+  fi
+}
+
+judge_row expect_testlib_ok "testlib-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
+  testlib-vilmak /dev/null vilmak-lf.out Vilmak.ok
 
 cd lines
 expect_ok olmo
@@ -233,24 +254,43 @@ paired_ratio 3 "$runs" 1 1 "cat olmo.out olmo.ok" "$bin/olmo output 3"
 rss=$(peak_kib "$bin/olmo" output 3)
 static_rss=$(peak_kib "$static_bin/olmo" output 3)
 bar_row "olmo: 100 MiB of equal 30-byte lines in both files (cat of both)" 3
-# The same through judge-olmo, both files ended by LF alone.
-expect_judge_ok "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out
+# The same through judge-olmo, both files ended by LF alone, named as CMS names them.
+ln -s olmo-lf.ok correct_output.txt
+ln -s olmo-lf.out user_output.txt
+expect_judge_ok "$bin/judge-olmo" /dev/null correct_output.txt user_output.txt
 cat olmo-lf.out olmo-lf.ok >/dev/null
-paired_ratio 3 "$runs" 1 1 "cat olmo-lf.out olmo-lf.ok" "$bin/judge-olmo /dev/null olmo-lf.ok olmo-lf.out"
-rss=$(peak_kib "$bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
-static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null olmo-lf.ok olmo-lf.out)
+paired_ratio 3 "$runs" 1 1 "cat olmo-lf.out olmo-lf.ok" "$bin/judge-olmo /dev/null correct_output.txt user_output.txt"
+rss=$(peak_kib "$bin/judge-olmo" /dev/null correct_output.txt user_output.txt)
+static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null correct_output.txt user_output.txt)
 bar_row "judge-olmo: 100 MiB of equal 30-byte LF lines in both files (cat of both)" 3
 cd ..
 
 cd small
-# A judge program's small test, in CMS's form.
-judge_words() {
+# The input, reference and output of a checker's small test.
+test_files() {
   case $1 in
     tavik) echo "Tavik.in Tavik.ok tavik.out" ;;
     zarpa) echo "Zarpa.in Zarpa.ok zarpa.out" ;;
     vilmak) echo "/dev/null Vilmak.ok vilmak.out" ;;
     *) echo "/dev/null $1.ok $1.out" ;;
   esac
+}
+# A judge program's small test, in CMS's form, under CMS's names: links in cms-<program>/.
+judge_words() {
+  local input reference output
+  read -r input reference output < <(test_files "$1")
+  if [ ! -d "cms-$1" ]; then
+    mkdir "cms-$1"
+    ln -s "../$reference" "cms-$1/correct_output.txt"
+    ln -s "../$output" "cms-$1/user_output.txt"
+  fi
+  echo "$input cms-$1/correct_output.txt cms-$1/user_output.txt"
+}
+# The same in testlib's form: input, output, answer.
+testlib_words() {
+  local input reference output
+  read -r input reference output < <(test_files "$1")
+  echo "$input $output $reference"
 }
 commands=(/bin/true)
 for program in $programs; do
@@ -261,6 +301,11 @@ for program in $programs; do
   # shellcheck disable=SC2046
   expect_judge_ok "$static_bin/judge-$program" $(judge_words "$program")
   commands+=("$static_bin/judge-$program $(judge_words "$program")")
+done
+for program in $programs; do
+  # shellcheck disable=SC2046
+  expect_testlib_ok "$static_bin/testlib-$program" $(testlib_words "$program")
+  commands+=("$static_bin/testlib-$program $(testlib_words "$program")")
 done
 # Every command in each round, 30 runs apiece: each ratio is paired with the
 # runs of /bin/true of its own round.
@@ -296,6 +341,9 @@ for program in $programs; do
 done
 for program in $programs; do
   startup_row "judge-$program (static)" 1.2
+done
+for program in $programs; do
+  startup_row "testlib-$program (static)" 1.2
 done
 
 echo

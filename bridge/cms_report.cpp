@@ -3,6 +3,7 @@
 #include "run/checker_run.h"
 #include "run/process_exit.h"
 #include "standard_streams.h"
+#include "time_bound.h"
 
 void report_cms_grade(const Grade& grade) {
   if (grade.kind == Grade::Kind::judge_error) report_cms_judge_error(grade.reason);
@@ -11,11 +12,15 @@ void report_cms_grade(const Grade& grade) {
   if (!write_text(judge_standard_output(), score + "\n")) {
     report_cms_judge_error("the score cannot be written to standard output");
   }
-  write_text(2, one_line(grade.message) + "\n");
+  // CMS shows the message beside the score: a grade whose message is lost is not the grade.
+  if (!write_text(2, one_line(grade.message) + "\n")) {
+    report_cms_judge_error("the message cannot be written to standard error");
+  }
   exit_process(0);
 }
 
 void report_cms_judge_error(const std::string& reason) {
+  time_bound_reason_given();
   write_text(2, "judge error: " + one_line(reason) + "\n");
   exit_process(cms_judge_error);
 }

@@ -14,6 +14,8 @@
 #include "reading/reading.h"
 #include "status/error_report.h"
 #include "run/run_end.h"
+#include "testlib_report.h"
+#include "time_bound.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ struct FileLabels {
 FileLabels labels_of(const JudgeRequest& request) {
   if (request.protocol == Protocol::package) {
     return {"judge_input " + request.input, "judge_answer " + request.answer, "the team output (standard input)"};
+  }
+  if (request.protocol == Protocol::testlib) {
+    return {"input " + request.input, "answer " + request.answer, "output " + request.output};
   }
   return {"input " + request.input, "correct_output " + request.answer, "user_output " + request.output};
 }
@@ -158,9 +163,17 @@ class JudgeGrading final : public RunEnding {
     return grade;
   }
 
+  // Within the time bound still: a report that an output nobody reads holds
+  // back ends at the bound.
   [[noreturn]] void report(const Grade& grade) const {
-    alarm(0);
+    time_bound_reporting();
+    // The check's files are released before the report, so that a grading
+    // leaves nothing open behind it: the judge fuzz targets grade over and
+    // over in one process, standard input anew each time.
+    close_run_files(team_run);
+    close_run_files(reference_run);
     if (request_.protocol == Protocol::cms) report_cms_grade(grade);
+    if (request_.protocol == Protocol::testlib) report_testlib_grade(request_, grade);
     report_package_grade(request_, grade);
   }
 

@@ -11,6 +11,7 @@
 #include "run/process_exit.h"
 #include "run/standard_descriptors.h"
 #include "standard_streams.h"
+#include "testlib_report.h"
 #include "text/text_file.h"
 #include "time_bound.h"
 
@@ -22,6 +23,7 @@ namespace {
   }
   // A folder that cannot take judgeerror.txt, or no protocol known: standard error.
   if (request.protocol == Protocol::cms) report_cms_judge_error(reason);
+  if (request.protocol == Protocol::testlib) report_testlib_failure(request, reason);
   report_package_judge_error("", reason);
 }
 
@@ -62,15 +64,17 @@ std::string start_judge_program(int argc, char** argv, const std::string& progra
   return input_failure;
 }
 
+// The time bound runs from the first step that may wait, the report of a
+// request that cannot be served included.
 void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure) {
   const JudgeRequest& request = parsed.request;
+  start_time_bound(request);
   const std::string failure = request_failure(parsed, input_failure);
   if (!failure.empty()) report_judge_error(request, failure);
   const std::string aside = set_standard_output_aside();
   if (!aside.empty()) report_judge_error(request, aside);
   open_screen();
   if (request.protocol == Protocol::package) read_standard_input_as_it_comes();
-  start_time_bound(request);
   grade_for_judge(request);
 }
 

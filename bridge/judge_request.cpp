@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 
@@ -95,9 +97,28 @@ void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed) {
 
 namespace {
 
-bool is_folder(const char* path) {
+enum class ThirdWord { folder, other, nothing };
+
+// The third word tells the protocol: a feedback folder or a user_output file.
+ThirdWord third_word_kind(const char* path, int& error) {
   struct stat info{};
-  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(path, &info) != 0) {
+    error = errno;
+    return ThirdWord::nothing;
+  }
+  return S_ISDIR(info.st_mode) ? ThirdWord::folder : ThirdWord::other;
+}
+
+std::string_view base_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+// CMS calls its checker with these names alone. Three files named otherwise
+// may be testlib's call, the contestant's output second and the answer
+// third: graded as CMS's, the answer would be taken for the output.
+constexpr std::string_view cms_answer_name = "correct_output.txt";
+constexpr std::string_view cms_output_name = "user_output.txt";
+
+bool named_as_cms(std::string_view answer, std::string_view output) {
+  return base_name(answer) == cms_answer_name && base_name(output) == cms_output_name;
 }
 
 }  // namespace
@@ -112,7 +133,27 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
                                "input correct_output user_output [batch|outputonly]");
     return parsed;
   }
-  parsed.request.protocol = is_folder(argv[at + 2]) ? Protocol::package : Protocol::cms;
+  int error = 0;
+  const ThirdWord third = third_word_kind(argv[at + 2], error);
+  if (third == ThirdWord::nothing) {
+    record_failure(parsed, std::string(argv[at + 2]) + " names neither a feedback folder nor a user_output file: " +
+                               std::strerror(error));
+    return parsed;
+  }
+  if (third == ThirdWord::folder) {
+    parsed.request.protocol = Protocol::package;
+  } else if (named_as_cms(argv[at + 1], argv[at + 2])) {
+    parsed.request.protocol = Protocol::cms;
+  } else {
+    // Three files in another order are testlib's call, and are answered as
+    // testlib's checkers answer: a failure, never a grade.
+    parsed.request.protocol = Protocol::testlib;
+    record_failure(parsed, "judge-" + std::string(checker.name) + " takes three files only as CMS names them (" +
+                               std::string(cms_answer_name) + " and " + std::string(cms_output_name) +
+                               "); a judge that calls INPUT OUTPUT ANSWER needs testlib-" + std::string(checker.name) +
+                               ", and judge-bridge cms " + std::string(checker.name) + " takes CMS's call under any names");
+    return parsed;
+  }
   parse_paths(argc, argv, at, parsed);
   return parsed;
 }
@@ -124,6 +165,7 @@ std::string judge_program_usage(std::string_view checker) {
          "Grades one team output with the check of " + std::string(checker) +
          ", as a problem package's output validator (exit 42 accepted, 43 wrong answer) or as CMS's checker "
          "(the score on standard output, the message on standard error). A third word that is a folder is the "
-         "feedback folder of the first form. Any other exit status is a judge error.\n";
+         "feedback folder of the first form; the second form takes CMS's names, correct_output.txt and "
+         "user_output.txt. Any other exit status is a judge error.\n";
 }
 

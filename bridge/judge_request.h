@@ -8,19 +8,22 @@
 // What a judge asks of one run, in either protocol:
 // - the problem-package output validator: judge_input judge_answer
 //   feedback_dir [FLAG...] < team_output;
-// - CMS's checker: input correct_output user_output [batch|outputonly].
+// - CMS's checker: input correct_output user_output [batch|outputonly];
+// - testlib's: INPUT OUTPUT ANSWER [RESULT_FILE [-appes]] (testlib_request.h).
 // Flags: `partial` (a verdict of 1 to 9 points is accepted with a score) and
 // `raw` (the contest's line ends: a lone LF is a blank byte, not a line end).
 
-enum class Protocol { unknown, package, cms };
+enum class Protocol { unknown, package, cms, testlib };
 
 struct JudgeRequest {
   Protocol protocol = Protocol::unknown;
   const CheckerEntry* checker = nullptr;
   std::string input;
   std::string answer;
-  std::string output;        // CMS: the user output; the package protocol reads standard input
+  std::string output;        // CMS and testlib: the user output; the package protocol reads standard input
   std::string feedback_dir;  // the package protocol only
+  std::string result_file;   // testlib only: where the message goes, or empty
+  bool appes = false;        // testlib only: the result file holds testlib's XML line
   bool partial = false;
   bool raw = false;
   int time_bound_seconds = 40;  // how long the whole run may take
@@ -35,7 +38,9 @@ struct ParsedRequest {
 };
 
 // judge-<name>: the protocol is told by its third word, a folder for the
-// package protocol, a file for CMS.
+// package protocol, a file for CMS; CMS's call is taken only under CMS's own
+// names (correct_output.txt, user_output.txt), and three files named
+// otherwise are refused as testlib's checkers refuse a call (exit 3, FAIL).
 ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv);
 
 // judge-bridge's command line (bridge_command_line.h) shares these steps.

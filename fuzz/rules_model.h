@@ -96,6 +96,9 @@ struct ModelFile {
   std::string text;
   int16_t* status;
   std::size_t pos = 0;
+  // A number was asked for where the readable text had ended (nothing left
+  // but blank bytes, or the end mark): the legacy rule reads it as 0.
+  bool read_past_end = false;
 
   bool at_end() const { return pos == text.size() || byte() == end_mark; }
   unsigned char byte() const { return static_cast<unsigned char>(text[pos]); }
@@ -107,7 +110,10 @@ struct ModelFile {
   int32_t read_int() {
     if (*status != 0) return 0;
     skip_blanks(false);
-    if (at_end()) return 0;
+    if (at_end()) {
+      read_past_end = true;
+      return 0;
+    }
     const std::size_t start = pos;
     while (pos < text.size() && pos - start < 32 && !is_blank(byte()) && byte() != end_mark) ++pos;
     const Number number = parse_number(std::string_view(text).substr(start, pos - start));

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds the fuzz targets and runs each of them for SECONDS seconds, JOBS of
+# Builds the fuzz targets (each checker's, and each judge program's:
+# judge_<name>) and runs each of them for SECONDS seconds, JOBS of
 # them at once (one core each), starting from the seeds in
 # fuzz/corpus/<target>/. Exits non-zero when a target finds a crash, a
 # sanitizer report or a broken property; the input that did it is kept in
@@ -18,7 +19,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 mapfile -t programs <checkers/programs.txt
-targets=(reading line_ends "${programs[@]}")
+targets=(reading line_ends "${programs[@]}" "${programs[@]/#/judge_}")
 
 # A clang of 16 or later, with its libFuzzer runtime.
 find_clang() {

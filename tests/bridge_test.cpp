@@ -173,6 +173,21 @@ std::vector<std::string> cms_call(const Workspace& work, const std::string& pack
   return words;
 }
 
+// A judge program's CMS call under the names CMS gives the files: copies of
+// `input`, `answer` and `output` in the workspace's folder box/.
+std::vector<std::string> cms_box_call(const Workspace& work, const std::string& judge, const std::string& input,
+                                      const std::string& answer, const std::string& output) {
+  const std::string box = work.root() + "/box";
+  struct stat info{};
+  if (stat(box.c_str(), &info) != 0) {
+    EXPECT_TRUE(make_folder(box, 0755));
+  }
+  write_files(box, {{"input.txt", read_file(input)},
+                    {"correct_output.txt", read_file(answer)},
+                    {"user_output.txt", read_file(output)}});
+  return {judge, box + "/input.txt", box + "/correct_output.txt", box + "/user_output.txt"};
+}
+
 void expect_clean(const BridgeOutcome& outcome) {
   EXPECT_FALSE(outcome.temp_left) << "the temporary folder was not removed";
   EXPECT_FALSE(outcome.output_changed) << "the team output was changed";
@@ -271,8 +286,8 @@ TEST_P(PackageTest, CmsProtocolOfTheJudgeProgram) {
   work.file("team.out", c.output);
   for (const char* task_type : {"", "batch", "outputonly"}) {
     SCOPED_TRACE(task_type);
-    std::vector<std::string> words = {program_path("judge-" + c.package), test_input(c.package),
-                                      test_answer(c.package), work.team_output()};
+    std::vector<std::string> words = cms_box_call(work, program_path("judge-" + c.package), test_input(c.package),
+                                                  test_answer(c.package), work.team_output());
     if (*task_type != '\0') words.push_back(task_type);
     words.insert(words.end(), c.flags.begin(), c.flags.end());
     const BridgeOutcome outcome = run_bridge(work, words);
@@ -438,19 +453,18 @@ TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
   }
 }
 
-// A judge-side fault: exit 1, nothing on standard output, the reason in
-// judgeerror.txt (problem-package; on standard error when the feedback folder
-// cannot take it), or on standard error (CMS).
+// A judge-side fault: exit 1, nothing on standard output, the reason on
+// standard error and (problem-package, when the feedback folder can take it)
+// in judgeerror.txt, or on standard error alone (CMS).
 void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& reason, bool feedback_written = true) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
   if (feedback_written) {
-    EXPECT_EQ(outcome.err, "");
     ASSERT_EQ(outcome.feedback.size(), 1u);
     EXPECT_EQ(mask_locations(outcome.feedback.begin()->second), reason + "\n");
     EXPECT_EQ(outcome.feedback.begin()->first, "judgeerror.txt");
   } else {
-    EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
     EXPECT_EQ(outcome.feedback, Files{});
   }
   expect_clean(outcome);
@@ -508,8 +522,8 @@ TEST_P(BrokenJudgeFileTest, IsAJudgeError) {
                             expected_reason(c, true, input, answer, output));
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", c.package, input, answer, output}),
                          expected_reason(c, false, input, answer, output));
-  expect_cms_judge_error(run_bridge(work, {judge, input, answer, output}),
-                         expected_reason(c, false, input, answer, output));
+  const std::vector<std::string> box_call = cms_box_call(work, judge, input, answer, output);
+  expect_cms_judge_error(run_bridge(work, box_call), expected_reason(c, false, box_call[1], box_call[2], box_call[3]));
 }
 
 const std::string report_106 = "Runtime error 106 at XXXX:XXXX. (invalid number)";
@@ -550,12 +564,13 @@ TEST_P(ShortJudgeFileTest, IsAJudgeErrorNamingTheFile) {
   const std::string input = work.file("judge.in", c.input);
   const std::string answer = work.file("judge.ans", c.answer);
   const std::string output = work.file("team.out", c.output);
-  const auto reason = [&](bool kattis) {
-    const std::string label = c.answer_is_short ? (kattis ? "judge_answer " : "correct_output ") + answer
-                                                : (kattis ? "judge_input " : "input ") + input;
+  const auto reason_naming = [&](bool kattis, const std::string& input_path, const std::string& answer_path) {
+    const std::string label = c.answer_is_short ? (kattis ? "judge_answer " : "correct_output ") + answer_path
+                                                : (kattis ? "judge_input " : "input ") + input_path;
     return label + " ends too soon: number " + std::to_string(c.missing_number) + ", which the check of " +
            c.package + " reads from it, is missing (only blank bytes, the end mark 0x1A or nothing is left)";
   };
+  const auto reason = [&](bool kattis) { return reason_naming(kattis, input, answer); };
   const std::string bridge = program_path("judge-bridge");
   const std::string judge = program_path("judge-" + c.package);
   for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"raw"},
@@ -570,7 +585,8 @@ TEST_P(ShortJudgeFileTest, IsAJudgeErrorNamingTheFile) {
                               reason(true));
     expect_kattis_judge_error(
         run_bridge(work, with_flags({bridge, "kattis", c.package, input, answer, work.feedback()})), reason(true));
-    expect_cms_judge_error(run_bridge(work, with_flags({judge, input, answer, output})), reason(false));
+    const std::vector<std::string> box_call = cms_box_call(work, judge, input, answer, output);
+    expect_cms_judge_error(run_bridge(work, with_flags(box_call)), reason_naming(false, box_call[1], box_call[2]));
     expect_cms_judge_error(run_bridge(work, with_flags({bridge, "cms", c.package, input, answer, output})),
                            reason(false));
   }
@@ -677,7 +693,9 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
                             "unknown option --checker-dir=x (known: --time-bound=SECONDS)");
   expect_kattis_judge_error(run_bridge(work, {judge, in, ans, work.feedback(), "batch"}),
                             "unknown flag batch (known: partial, raw)");
-  expect_cms_judge_error(run_bridge(work, {judge, in, ans, work.team_output(), "strict"}),
+  std::vector<std::string> box_call = cms_box_call(work, judge, in, ans, work.team_output());
+  box_call.push_back("strict");
+  expect_cms_judge_error(run_bridge(work, box_call),
                          "unknown flag strict (known: batch, outputonly, partial, raw)");
   expect_cms_judge_error(run_bridge(work, {judge, in, ans}),
                          "usage: judge-vilmak judge_input judge_answer feedback_dir [partial] [raw] < team_output, "

@@ -205,8 +205,10 @@ struct NewFile {
   std::size_t length;
 };
 
+// A file being made cannot itself be missing: a missing entry is a folder on
+// its way (a link into a folder that is not there), so the path is not found.
 Attempt failed_with(int error_number) {
-  set_io_status(host_failure_code(error_number));
+  set_io_status(error_number == ENOENT ? code_path_not_found : host_failure_code(error_number));
   return {Way::failed};
 }
 

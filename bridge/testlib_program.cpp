@@ -1,0 +1,53 @@
+#include "testlib_program.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "checkers_version.h"
+#include "judge_grading.h"
+#include "run/process_exit.h"
+#include "text/screen.h"
+#include "run/standard_descriptors.h"
+#include "standard_streams.h"
+#include "testlib_report.h"
+#include "testlib_request.h"
+#include "run/usage.h"
+
+namespace {
+
+// The check's screen (the lines tavik shows) is not the judge's: checkers
+// written with testlib leave standard output empty, and DMOJ shows what is
+// there to the contestant. It goes to /dev/null, the one file DMOJ lets a
+// checker write; where that cannot be opened, into a pipe that nothing reads.
+std::string discard_standard_output() {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    const bool placed = dup2(null, STDOUT_FILENO) == STDOUT_FILENO;
+    close(null);
+    if (placed) return "";
+  }
+  return set_standard_output_aside();
+}
+
+}  // namespace
+
+void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
+  const InfoRequest info = info_request(argc, argv);
+  if (info != InfoRequest::none) {
+    const std::string version = "testlib-" + std::string(checker.name) + " " + std::string(checkers_version) + "\n";
+    exit_process(write_text(STDOUT_FILENO, info == InfoRequest::help ? testlib_usage(checker.name) : version) ? 0 : 1);
+  }
+  const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
+  // No file may be opened while a standard descriptor is closed, or it would
+  // take that descriptor's place.
+  if (prepare_standard_descriptors() != 0) {
+    report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
+  }
+  if (!parsed.failure.empty()) report_testlib_failure(parsed.request, parsed.failure);
+  const std::string screen_failure = discard_standard_output();
+  if (!screen_failure.empty()) report_testlib_failure(parsed.request, screen_failure);
+  open_screen();
+  grade_for_judge(parsed.request);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "grade.h"
+#include "judge_request.h"
+
+// testlib's results, as the judges that call checkers written with testlib
+// read them: the exit status, and one line on standard error that starts
+// with the verdict's words (nothing comes before it):
+//
+// | grade                    | exit | EJUDGE | standard error            |
+// |--------------------------|------|--------|---------------------------|
+// | 10 points                | 0    | 0      | `ok MESSAGE`              |
+// | 0 points                 | 1    | 5      | `wrong answer MESSAGE`    |
+// | 1 to 9 points (olmo)     | 7    | 7      | `points N` (below)        |
+// | the jury's or the call's | 3    | 6      | `FAIL REASON`             |
+//
+// N is on the build's scale (testlib_build.h). With absolute points the line
+// is `points N` alone, the message on the next line: DMOJ reads only a line
+// of exactly those two words. A percentage or a fraction gets testlib's own
+// `points N MESSAGE`, which LibreOJ and Hydro read.
+//
+// A RESULT_FILE takes the message instead (for partial points `N MESSAGE`,
+// as testlib's quitp writes it), or with -appes testlib's XML line; standard
+// error then gets an empty line and "See file to check exit message".
+// Nothing is ever written to standard output.
+[[noreturn]] void report_testlib_grade(const JudgeRequest& request, const Grade& grade);
+
+// The run cannot grade: the call, a jury's file or the host is at fault.
+[[noreturn]] void report_testlib_failure(const JudgeRequest& request, const std::string& reason);

@@ -1,0 +1,576 @@
+// The testlib form as the olympiad judges take it: its generated source
+// compiled alone in an empty folder with g++ and clang++, in C++17 and C++20,
+// then the cases of the other judge forms run through it and compared, byte
+// for byte, with what the judge programs give on the same files (the exit
+// status, the standard-error line, the result file and its XML line); the
+// builds for ejudge and for each points scale; the call's words; the judges'
+// limits; and the judge programs refusing testlib's call.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "end_to_end.h"
+#include "bound_user.h"
+#include "scratch_directory.h"
+
+namespace {
+
+const std::string testlib_dir = TESTLIB_DIR;
+
+std::string generated_source(const std::string& checker) { return testlib_dir + "/" + checker + "/check.cpp"; }
+
+// Runs `words` in `folder` with PATH and TMPDIR alone in its environment, its
+// output to the test's log; the exit status, or -1 past the bound.
+int run_quietly(const std::vector<std::string>& words, const std::string& folder) {
+  const char* path = std::getenv("PATH");
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string path_entry = std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin");
+  std::string tmpdir_entry = std::string("TMPDIR=") + (tmpdir != nullptr ? tmpdir : "/tmp");
+  const pid_t child = spawn({.path = words.front(),
+                             .arguments = {words.begin() + 1, words.end()},
+                             .directory = folder,
+                             .errors = STDERR_FILENO,  // a compiler's complaints show in the test's log
+                             .before_exec = [&] {
+                               clearenv();
+                               putenv(path_entry.data());
+                               putenv(tmpdir_entry.data());
+                             }});
+  if (child < 0) return 126;
+  return wait_within(child, std::chrono::seconds(run_bound_seconds * 3));
+}
+
+bool on_path(const std::string& program) { return run_quietly({"sh", "-c", "command -v " + program}, "/") == 0; }
+
+// The generated source of `checker` compiled as a judge compiles it: alone in
+// a new empty folder, with the compiler and its flags only. The program's
+// path, or "" (the test has failed) when the build did not give exactly it.
+std::string build_alone(const std::string& checker, const std::string& compiler, const std::string& standard,
+                        const std::vector<std::string>& macros = {}) {
+  const std::string folder = make_temporary_directory();
+  write_files(folder, {{"check.cpp", read_file(generated_source(checker))}});
+  std::vector<std::string> words = {compiler, "-std=" + standard, "-O2"};
+  words.insert(words.end(), macros.begin(), macros.end());
+  words.insert(words.end(), {"-o", "check", "check.cpp"});
+  const int status = run_quietly(words, folder);
+  EXPECT_EQ(status, 0) << compiler << " " << standard << " failed on " << generated_source(checker);
+  EXPECT_EQ(entry_names(folder), (std::vector<std::string>{"check", "check.cpp"}));
+  return status == 0 ? folder + "/check" : "";
+}
+
+// --- the cases of the judge forms -------------------------------------------
+
+// One test as a judge holds it: the files `in`, `out` (the contestant's) and
+// `ans`, any of them left out when the case means it missing.
+struct JudgeCase {
+  std::string name;
+  std::string checker;
+  Files files;
+};
+
+const std::string bom = "\xEF\xBB\xBF";
+
+JudgeCase tavik(std::string name, std::string output, std::string input = "5 3 4\n", std::string answer = "12 2\n") {
+  return {std::move(name), "tavik", {{"in", std::move(input)}, {"out", std::move(output)}, {"ans", std::move(answer)}}};
+}
+
+JudgeCase zarpa(std::string name, std::string output, std::string input = "3 2\n",
+                std::string answer = "1 2 3\n4 5 6\n") {
+  return {std::move(name), "zarpa", {{"in", std::move(input)}, {"out", std::move(output)}, {"ans", std::move(answer)}}};
+}
+
+JudgeCase olmo(std::string name, std::string output, std::string answer = "ab xo\ncd\n") {
+  return {std::move(name), "olmo", {{"in", "1\n"}, {"out", std::move(output)}, {"ans", std::move(answer)}}};
+}
+
+JudgeCase vilmak(std::string name, std::string output, std::string answer = "17\n") {
+  return {std::move(name), "vilmak", {{"in", "1\n"}, {"out", std::move(output)}, {"ans", std::move(answer)}}};
+}
+
+// Accepted, wrong, partial, read in LF and CR LF alike, the team's unreadable
+// numbers, and each kind of jury file that cannot be graded against.
+const std::vector<JudgeCase>& judge_cases() {
+  static const std::vector<JudgeCase> cases = {
+      tavik("tavik_correct", "12 3\r\n"),
+      tavik("tavik_answer_file", "12 2\n"),
+      tavik("tavik_lf_only_on_two_lines", "12\n3\n"),
+      tavik("tavik_wrong_length", "11 3\r\n"),
+      tavik("tavik_too_many_panels", "12 5\n"),
+      tavik("tavik_blank", " \n\n"),
+      tavik("tavik_empty", ""),
+      tavik("tavik_17x", "12x 3\n"),
+      tavik("tavik_byte_order_mark", bom + "12 3\n"),
+      tavik("tavik_broken_answer", "12 2\n", "5 3 4\n", "12x 2\n"),
+      tavik("tavik_broken_input", "12 2\n", "5 3 x\n"),
+      {"tavik_missing_input", "tavik", {{"out", "12 2\n"}, {"ans", "12 2\n"}}},
+      // Jury files that end before a number the check reads from them.
+      tavik("tavik_answer_without_minimum", "12 2\n", "5 3 4\n", "12\n"),
+      tavik("tavik_input_without_last_number", "12 2\n", "5 3\n"),
+      zarpa("zarpa_correct", "1 2 3\r\n4 5 6\r\n"),
+      zarpa("zarpa_lf_only", "1 2 3\n4 5 6\n"),
+      zarpa("zarpa_cr_alone", "1 2 3\r4 5 6\r"),
+      zarpa("zarpa_crlf_answer", "1 2 3\n4 5 6\n", "3 2\r\n", "1 2 3\r\n4 5 6\r\n"),
+      zarpa("zarpa_differing_value", "1 2 3\r\n4 9 6\r\n"),
+      zarpa("zarpa_too_few_lines", "1 2 3\n"),
+      zarpa("zarpa_17x", "1 2 3x\n4 5 6\n"),
+      zarpa("zarpa_input_too_large", "1 2 3\n", "51 2\n", "1 2 3\n"),
+      zarpa("zarpa_answer_five_of_six", "1 2 3\n4 5 6\n", "3 2\n", "1 2 3\n4 5\n"),
+      olmo("olmo_correct", "ab xo\r\ncd\r\n"),
+      olmo("olmo_lf_only", "ab xo\ncd\n"),
+      olmo("olmo_partial", "ab XO\r\ncd\r\n"),
+      olmo("olmo_partial_lf_only", "ab Xo\ncd\n"),
+      olmo("olmo_every_point_taken", "XXXXXXXXXXXX\n", "xxxxxxxxxxxx\n"),
+      olmo("olmo_differing_line", "ab Xo\r\nce\r\n"),
+      olmo("olmo_too_long", "ab xo\ncd\nef\n"),
+      olmo("olmo_empty", ""),
+      vilmak("vilmak_correct", "17\r\n"),
+      vilmak("vilmak_lf_only", "17\n"),
+      vilmak("vilmak_text_after", "17 rectangles\n"),
+      vilmak("vilmak_wrong", "18\n"),
+      vilmak("vilmak_blank", "\n\n"),
+      vilmak("vilmak_17x", "17x\n"),
+      vilmak("vilmak_byte_order_mark", bom + "17\n"),
+      vilmak("vilmak_too_large", "2147483648\n"),
+      vilmak("vilmak_broken_answer", "17\n", "17x\n"),
+      vilmak("vilmak_both_broken", "17x\n", "x\n"),
+      vilmak("vilmak_blank_answer", "17\n", " \r\n"),
+      vilmak("vilmak_answer_behind_end_mark", "17\n", "\x1A" "17\n"),
+      {"vilmak_missing_answer", "vilmak", {{"in", "1\n"}, {"out", "17\n"}}},
+      {"vilmak_missing_output", "vilmak", {{"in", "1\n"}, {"ans", "17\n"}}},
+  };
+  return cases;
+}
+
+// What a testlib-form run must give.
+struct TestlibExpected {
+  int status;
+  std::string errors;  // standard error, locations masked
+  std::string result;  // the result file's bytes
+  std::string xml;     // the same with -appes
+};
+
+// testlib's XML escaping: the four markup bytes as entities, each byte from
+// 0 to 31 as a dot.
+std::string xml_escaped(const std::string& text) {
+  std::string escaped;
+  for (const char byte : text) {
+    if (byte == '&') {
+      escaped += "&amp;";
+    } else if (byte == '<') {
+      escaped += "&lt;";
+    } else if (byte == '>') {
+      escaped += "&gt;";
+    } else if (byte == '"') {
+      escaped += "&quot;";
+    } else {
+      escaped += static_cast<unsigned char>(byte) < 0x20 ? '.' : byte;
+    }
+  }
+  return escaped;
+}
+
+std::string xml_line(const std::string& outcome, const std::string& message, const std::string& points = "") {
+  std::string attributes = "outcome = \"" + outcome + "\"";
+  if (!points.empty()) attributes += " points = \"" + points + "\"";
+  return "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result " + attributes + ">" + xml_escaped(message) +
+         "</result>\n";
+}
+
+std::string without_line_end(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// The judge program's grade of the case in CMS's form (judge-bridge cms, which
+// grades as judge-<name> does), told as testlib tells it, with the answer and
+// the output named as testlib names them.
+TestlibExpected expected_from_judge_program(const JudgeCase& c, const std::string& folder) {
+  const RunOutcome cms =
+      run_program_prepared(folder, "judge-bridge", {"cms", c.checker, "in", "ans", "out"}, {});
+  const std::string message = mask_locations(without_line_end(cms.errors));
+  if (cms.status != 0) {
+    EXPECT_EQ(cms.status, 1) << c.name;
+    std::string reason = message.substr(std::string("judge error: ").size());
+    reason = std::regex_replace(reason, std::regex("correct_output ans"), "answer ans");
+    reason = std::regex_replace(reason, std::regex("user_output out"), "output out");
+    return {3, "FAIL " + reason + "\n", reason, xml_line("fail", reason)};
+  }
+  if (cms.screen == "1.0\n") return {0, "ok " + message + "\n", message, xml_line("accepted", message)};
+  if (cms.screen == "0.0\n") return {1, "wrong answer " + message + "\n", message, xml_line("wrong-answer", message)};
+  const std::string points = cms.screen.substr(2, 1);  // 0.N: N of 10
+  return {7, "points " + points + "\n" + message + "\n", points + " " + message,
+          xml_line("points", points + " " + message, points + ".0")};
+}
+
+// The case's three calls (no result file, a result file, -appes) of `program`
+// in `folder`, which holds the case's files and is left as it was.
+void expect_testlib_runs(const std::string& program, const std::string& folder, const JudgeCase& c,
+                         const TestlibExpected& expected) {
+  const RunOutcome plain = run_program_prepared(folder, program, {"in", "out", "ans"}, {});
+  EXPECT_EQ(plain.status, expected.status);
+  EXPECT_EQ(mask_locations(plain.errors), expected.errors) << visible(plain.errors);
+  EXPECT_EQ(plain.screen, "");
+  EXPECT_EQ(plain.files, c.files) << "a file was written";
+
+  const RunOutcome to_file = run_program_prepared(folder, program, {"in", "out", "ans", "res"}, {});
+  EXPECT_EQ(to_file.status, expected.status);
+  EXPECT_EQ(to_file.errors, "\nSee file to check exit message\n");
+  EXPECT_EQ(to_file.screen, "");
+  EXPECT_EQ(mask_locations(read_file(folder + "/res")), expected.result);
+  EXPECT_EQ(without(to_file.files, "res"), c.files);
+
+  const RunOutcome appes = run_program_prepared(folder, program, {"in", "out", "ans", "res", "-appes"}, {});
+  EXPECT_EQ(appes.status, expected.status);
+  EXPECT_EQ(appes.errors, "\nSee file to check exit message\n");
+  EXPECT_EQ(mask_locations(read_file(folder + "/res")), expected.xml);
+  unlink((folder + "/res").c_str());
+}
+
+// Every case of `checker` through `program`, against the judge programs.
+void expect_judge_cases(const std::string& program, const std::string& checker) {
+  for (const JudgeCase& c : judge_cases()) {
+    if (c.checker != checker) continue;
+    SCOPED_TRACE(c.name);
+    ScratchDirectory folder;
+    folder.put(c.files);
+    const TestlibExpected expected = expected_from_judge_program(c, folder.path());
+    expect_testlib_runs(program, folder.path(), c, expected);
+  }
+}
+
+struct Toolchain {
+  std::string name;
+  std::string compiler;
+  std::string standard;
+  std::string checker;
+};
+
+void PrintTo(const Toolchain& t, std::ostream* out) { *out << t.name; }
+
+class CompiledAloneTest : public testing::TestWithParam<Toolchain> {};
+
+TEST_P(CompiledAloneTest, GradesAsTheJudgeProgramsDo) {
+  const Toolchain& t = GetParam();
+  if (!on_path(t.compiler)) GTEST_SKIP() << t.compiler << " is not installed";
+  const std::string program = build_alone(t.checker, t.compiler, t.standard);
+  ASSERT_FALSE(program.empty());
+  expect_judge_cases(program, t.checker);
+  remove_directory(program.substr(0, program.rfind('/')));
+}
+
+std::vector<Toolchain> toolchains() {
+  std::vector<Toolchain> all;
+  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+    for (const auto& [name, compiler] : {std::pair{"gcc", "g++"}, std::pair{"clang14", "clang++-14"}}) {
+      for (const char* standard : {"c++17", "c++20"}) {
+        all.push_back({std::string(checker) + "_" + name + "_" + (standard + 3), compiler, standard, checker});
+      }
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolchains, CompiledAloneTest, testing::ValuesIn(toolchains()), CaseName());
+
+// The static programs testlib-<name> that the build makes grade the same.
+TEST(StaticPrograms, GradeAsTheJudgeProgramsDo) {
+  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+    SCOPED_TRACE(checker);
+    expect_judge_cases(program_path(std::string("testlib-") + checker), checker);
+  }
+}
+
+// The source stands alone: no header of ours is included, and testlib's is
+// neither included nor needed.
+TEST(GeneratedSource, IncludesOnlyTheStandardLibrary) {
+  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+    SCOPED_TRACE(checker);
+    std::istringstream source(read_file(generated_source(checker)));
+    ASSERT_FALSE(source.str().empty());
+    const std::regex include("^\\s*#\\s*include\\s*(.*)$");
+    std::string line;
+    while (std::getline(source, line)) {
+      std::smatch match;
+      if (!std::regex_match(line, match, include)) continue;
+      EXPECT_EQ(match[1].str().front(), '<') << line;
+      EXPECT_EQ(match[1].str().find("testlib"), std::string::npos) << line;
+    }
+  }
+}
+
+// --- the builds a judge chooses ---------------------------------------------
+
+// olmo built with the judge's macros, on its partial, correct and wrong
+// outputs and a missing answer.
+struct Variant {
+  std::string name;
+  std::vector<std::string> macros;
+  int wrong_status;
+  int fail_status;
+  std::string points_lines;  // the partial verdict's standard error
+  std::string points_result; // its result file, or "" when the words are ignored
+  std::string points_xml;
+};
+
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
+
+class VariantTest : public testing::TestWithParam<Variant> {};
+
+TEST_P(VariantTest, ExitCodesAndPointsAsTheJudgeReads) {
+  const Variant& v = GetParam();
+  if (!on_path("g++")) GTEST_SKIP() << "g++ is not installed";
+  const std::string program = build_alone("olmo", "g++", "c++17", v.macros);
+  ASSERT_FALSE(program.empty());
+  ScratchDirectory folder;
+  const Files files = {{"in", "1\n"}, {"ans", "ab xo\ncd\n"}, {"partial", "ab XO\ncd\n"}, {"wrong", "ab xo\n"}};
+  folder.put(files);
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    std::string errors;
+  } runs[] = {
+      {{"in", "ans", "ans"}, 0, "ok OK!\n"},
+      {{"in", "wrong", "ans"}, v.wrong_status, "wrong answer Fisier de iesire prea scurt\n"},
+      {{"in", "partial", "ans"}, 7, v.points_lines},
+      {{"in", "partial", "missing"}, v.fail_status, "FAIL cannot open answer missing: No such file or directory\n"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.words[1] + " " + run.words[2]);
+    const RunOutcome outcome = run_program_prepared(folder.path(), program, run.words, {});
+    EXPECT_EQ(outcome.status, run.status);
+    EXPECT_EQ(outcome.errors, run.errors);
+    EXPECT_EQ(outcome.screen, "");
+  }
+  const RunOutcome to_file = run_program_prepared(folder.path(), program, {"in", "partial", "ans", "res"}, {});
+  const RunOutcome appes =
+      run_program_prepared(folder.path(), program, {"--group", "g1", "in", "partial", "ans", "res", "-appes"}, {});
+  EXPECT_EQ(to_file.status, 7);
+  EXPECT_EQ(appes.status, 7);
+  if (v.points_result.empty()) {
+    // ejudge's testlib takes the two words and ignores them: no file is written.
+    EXPECT_EQ(to_file.errors, v.points_lines);
+    EXPECT_EQ(appes.errors, v.points_lines);
+    EXPECT_EQ(folder.files(), files);
+  } else {
+    EXPECT_EQ(to_file.files.at("res"), v.points_result);
+    EXPECT_EQ(appes.files.at("res"), v.points_xml);
+  }
+  remove_directory(program.substr(0, program.rfind('/')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, VariantTest,
+    testing::Values(Variant{"absolute", {}, 1, 3, "points 8\nCaracter X sau O\n", "8 Caracter X sau O",
+                            xml_line("points", "8 Caracter X sau O", "8.0")},
+                    Variant{"ejudge", {"-DEJUDGE"}, 5, 6, "points 8\nCaracter X sau O\n", "", ""},
+                    Variant{"percentage", {"-DPOINTS_SCALE=100"}, 1, 3, "points 80 Caracter X sau O\n",
+                            "80 Caracter X sau O", xml_line("points", "80 Caracter X sau O", "80.0")},
+                    Variant{"fraction", {"-DPOINTS_SCALE=1"}, 1, 3, "points 0.8 Caracter X sau O\n",
+                            "0.8 Caracter X sau O", xml_line("points", "0.8 Caracter X sau O", "0.8")}),
+    CaseName());
+
+// A scale that no judge reads does not build.
+TEST(Variants, AnyOtherScaleDoesNotCompile) {
+  if (!on_path("g++")) GTEST_SKIP() << "g++ is not installed";
+  const std::string folder = make_temporary_directory();
+  write_files(folder, {{"check.cpp", read_file(generated_source("olmo"))}});
+  EXPECT_NE(run_quietly({"sh", "-c", "g++ -std=c++17 -fsyntax-only -DPOINTS_SCALE=7 check.cpp 2>/dev/null"}, folder),
+            0);
+  remove_directory(folder);
+}
+
+// --- the call ------------------------------------------------------------------
+
+struct CallCase {
+  std::string name;
+  std::vector<std::string> words;
+  int status;
+  std::string errors;
+};
+
+void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
+
+class CallTest : public testing::TestWithParam<CallCase> {};
+
+// vilmak's correct output `out` and answer `ans`, and nothing else but what
+// the call writes.
+TEST_P(CallTest, WordsAsTestlibTakesThem) {
+  const CallCase& c = GetParam();
+  ScratchDirectory folder;
+  const Files files = {{"in", "1\n"}, {"out", "17\n"}, {"ans", "17\n"}};
+  folder.put(files);
+  const RunOutcome outcome = run_program_prepared(folder.path(), "testlib-vilmak", c.words, {});
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.errors, c.errors);
+  EXPECT_EQ(outcome.screen, "");
+  EXPECT_EQ(outcome.files, files);
+}
+
+const std::string usage_failure = "FAIL usage: testlib-vilmak INPUT OUTPUT ANSWER [RESULT_FILE [-appes]], not ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CallTest,
+    testing::Values(CallCase{"three_files", {"in", "out", "ans"}, 0, "ok OK!\n"},
+                    CallCase{"testset_and_group_anywhere",
+                             {"--testset", "tests", "in", "--group", "1", "out", "ans"},
+                             0,
+                             "ok OK!\n"},
+                    CallCase{"option_names_are_not_files", {"in", "out", "--group", "ans", "ans"}, 0, "ok OK!\n"},
+                    CallCase{"option_without_name", {"in", "out", "ans", "--testset"}, 3,
+                             "FAIL option --testset takes a name\n"},
+                    CallCase{"two_files", {"in", "out"}, 3, usage_failure + "2 file words\n"},
+                    CallCase{"options_do_not_count", {"in", "out", "--group", "ans"}, 3,
+                             usage_failure + "2 file words\n"},
+                    CallCase{"six_words", {"in", "out", "ans", "res", "-appes", "more"}, 3,
+                             usage_failure + "6 file words\n"},
+                    CallCase{"fifth_word_not_appes", {"in", "out", "ans", "res", "-xml"}, 3,
+                             "FAIL the fifth word must be -appes or -APPES, not -xml\n"},
+                    CallCase{"result_file_in_no_folder", {"in", "out", "ans", "no/res"}, 3,
+                             "FAIL cannot write the result file no/res: No such file or directory\n"}),
+    CaseName());
+
+TEST(Calls, UpperCaseAppesAndAnEscapedReason) {
+  ScratchDirectory folder;
+  folder.put({{"in", "1\n"}, {"ans", "17\n"}});
+  const std::string output = "a<&>\"\tb";
+  const RunOutcome outcome =
+      run_program_prepared(folder.path(), "testlib-vilmak", {"in", output, "ans", "res", "-APPES"}, {});
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(read_file(folder.path() + "/res"),
+            xml_line("fail", "cannot open output " + output + ": No such file or directory"));
+  EXPECT_EQ(xml_line("fail", output), "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"fail\">"
+                                      "a&lt;&amp;&gt;&quot;.b</result>\n");
+  // Without XML the reason stays on one line.
+  const RunOutcome plain = run_program_prepared(folder.path(), "testlib-vilmak", {"in", output, "ans"}, {});
+  EXPECT_EQ(plain.errors, "FAIL cannot open output a<&>\"?b: No such file or directory\n");
+}
+
+// tavik's two lines of values are the check's screen, not the judge's: a
+// judge that shows standard output would show the contestant the answer.
+TEST(Calls, StandardOutputStaysEmpty) {
+  ScratchDirectory folder;
+  folder.put({{"in", "5 3 4\n"}, {"out", "12 3\n"}, {"ans", "12 2\n"}});
+  const RunOutcome outcome = run_program_prepared(folder.path(), "testlib-tavik", {"in", "out", "ans"}, {});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.screen, "");
+  EXPECT_EQ(outcome.errors, "ok OK!\n");
+}
+
+TEST(Calls, HelpAndVersionTouchNoFile) {
+  for (const std::string word : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(word);
+    ScratchDirectory folder;
+    const RunOutcome outcome = run_program_prepared(folder.path(), "testlib-olmo", {word}, {});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.screen.rfind(word == "--version" ? "testlib-olmo " : "usage: testlib-olmo ", 0), 0u);
+    EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{});
+  }
+}
+
+// --- the judges' limits -----------------------------------------------------------
+
+constexpr const char* strace = "/usr/bin/strace";
+
+// What the run asked of the system, one call a line, from strace's log of
+// every process (-f), each line's process id taken off.
+std::vector<std::string> traced_calls(const std::string& log) {
+  static const std::regex process_id("^[0-9]+ +");
+  std::vector<std::string> calls;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) calls.push_back(std::regex_replace(line, process_id, ""));
+  return calls;
+}
+
+// DMOJ's box: no process and no thread may be made, no file written but
+// /dev/null, nothing read but the three files. Traced: every file the run
+// opens, and every process it could start.
+TEST(Limits, OpensOnlyTheThreeFilesAndTheResultFileAndStartsNothing) {
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (Debian package strace)";
+  if (!CHECKER_PROGRAMS_STATIC) GTEST_SKIP() << "a dynamic build's loader opens its libraries: the trace needs a static one";
+  ScratchDirectory folder;
+  folder.put({{"in", "5 3 4\n"}, {"out", "12 3\n"}, {"ans", "12 2\n"}});
+  const RunOutcome outcome = run_program_prepared(
+      folder.path(), strace,
+      {"-f", "-qq", "-o", folder.path() + "/trace", "-e", "trace=%file,%process", "-e", "signal=none",
+       program_path("testlib-tavik"), "in", "out", "ans", "res"},
+      {});
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  ASSERT_EQ(read_file(folder.path() + "/res"), "OK!");
+  // The path and the access mode, the first of the flags.
+  const std::regex open_call("^(?:openat\\(AT_FDCWD, |open\\()\"([^\"]*)\", (O_[A-Z]+).*");
+  int execs = 0;
+  std::vector<std::string> opened;
+  for (const std::string& call : traced_calls(read_file(folder.path() + "/trace"))) {
+    std::smatch match;
+    if (call.rfind("execve(", 0) == 0) ++execs;
+    EXPECT_EQ(call.find("clone"), std::string::npos) << call;
+    EXPECT_EQ(call.find("fork("), std::string::npos) << call;
+    if (std::regex_match(call, match, open_call)) opened.push_back(match[1].str() + " " + match[2].str());
+  }
+  EXPECT_EQ(execs, 1);
+  // Standard output goes to /dev/null; the input, the answer and the output are read; the result file written.
+  EXPECT_EQ(opened, (std::vector<std::string>{"/dev/null O_WRONLY", "in O_RDONLY", "ans O_RDONLY", "out O_RDONLY",
+                                             "res O_WRONLY"}));
+}
+
+// The same limits binding, as DMOJ sets them for a user that is not root: a
+// file-size limit of 0 and a process limit of 0.
+TEST(Limits, GradesUnderAFileSizeAndProcessLimitOfZero) {
+  if (!bound_user().unusable_because().empty()) GTEST_SKIP() << bound_user().unusable_because();
+  const std::string folder = bound_user().make_directory();
+  ASSERT_FALSE(folder.empty());
+  Files files = {{"in", "5 3 4\n"}, {"out", "12 3\n"}, {"ans", "12 2\n"}, {"check", read_file(program_path("testlib-tavik"))}};
+  write_files(folder, files);
+  ASSERT_EQ(chmod((folder + "/check").c_str(), 0755), 0);
+  const ChildSetup become = bound_user().become();
+  const RunOutcome outcome =
+      run_program_prepared(folder, folder + "/check", {"in", "out", "ans"}, [&] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        if (become) become();
+        setrlimit(RLIMIT_NPROC, &none);
+      });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.errors, "ok OK!\n");
+  EXPECT_EQ(outcome.files, files);
+  remove_directory(folder);
+}
+
+// --- the judge programs, called as testlib's checkers are ------------------------
+
+// Three files that are not named as CMS names them are refused with testlib's
+// failure: a judge that reads the exit status never takes the refusal for an
+// accepted answer, and the output is never graded as the answer.
+TEST(JudgePrograms, RefuseTestlibsCall) {
+  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+    SCOPED_TRACE(checker);
+    const std::string name = checker;
+    ScratchDirectory folder;
+    const Files files = {{"in", "5 3 4\n"}, {"out", "wrong\n"}, {"ans", "1 2\n"}};
+    folder.put(files);
+    const std::string refusal = "FAIL judge-" + name + " takes three files only as CMS names them (" +
+                                "correct_output.txt and user_output.txt); a judge that calls INPUT OUTPUT ANSWER " +
+                                "needs testlib-" + name + ", and judge-bridge cms " + name +
+                                " takes CMS's call under any names\n";
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"in", "out", "ans"},
+                                                  std::vector<std::string>{"in", "out", "ans", "res", "-appes"}}) {
+      const RunOutcome outcome = run_program_prepared(folder.path(), "judge-" + name, words, {});
+      EXPECT_EQ(outcome.status, 3);
+      EXPECT_EQ(outcome.screen, "");
+      EXPECT_EQ(outcome.errors, refusal);
+      EXPECT_EQ(outcome.files, files);
+    }
+  }
+}
+
+}  // namespace

@@ -189,6 +189,39 @@ TEST(UnwritableGrade, FeedbackFileFitsToTheByte) {
   EXPECT_EQ(entry_names(folder.path("fb")), std::vector<std::string>{});
 }
 
+// A feedback folder that fills (no space left at the n-th write, injected by
+// strace): the run is a judge error whose reason reaches judgeerror.txt, and
+// no temporary file is left behind. A verdict line put before the folder
+// filled stays, beside the judge error that the exit status reports.
+TEST(UnwritableGrade, FeedbackFolderThatFills) {
+  constexpr const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (Debian package strace)";
+  const std::string reason = "the feedback files cannot be written in the feedback folder fb\n";
+  const struct {
+    const char* name;
+    const char* failing_write;
+    Files feedback;
+  } cases[] = {{"no room for the verdict line", "1", {{"judgeerror.txt", reason}}},
+               {"no room for the score", "2",
+                {{"judgemessage.txt", "Caracter X sau O 8 puncte\n"}, {"judgeerror.txt", reason}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JudgeFolder folder("ab xo\n", "ab XO\n");
+    const int team = open(folder.path("team").c_str(), O_RDONLY | O_CLOEXEC);
+    const RunOutcome outcome = run_program_prepared(
+        folder.root(), strace,
+        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+         std::string("inject=write:error=ENOSPC:when=") + c.failing_write, program_path("judge-olmo"), "in", "ans",
+         "fb", "partial"},
+        {}, team);
+    close(team);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.screen + outcome.errors, "");
+    EXPECT_EQ(read_files(folder.path("fb")), c.feedback);
+    EXPECT_EQ(entry_names(folder.path("fb")).size(), c.feedback.size());
+  }
+}
+
 // --- the README's limits on every path -------------------------------------------
 
 // One way a grading can go, with what each protocol reports.

@@ -3,6 +3,7 @@
 #include "checker_run.h"
 #include "process_exit.h"
 #include "standard_streams.h"
+#include "time_bound.h"
 
 void report_cms_grade(const Grade& grade) {
   if (grade.kind == Grade::Kind::judge_error) report_cms_judge_error(grade.reason);
@@ -19,6 +20,7 @@ void report_cms_grade(const Grade& grade) {
 }
 
 void report_cms_judge_error(const std::string& reason) {
+  time_bound_reason_given();
   write_text(2, "judge error: " + one_line(reason) + "\n");
   exit_process(cms_judge_error);
 }

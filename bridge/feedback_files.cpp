@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "signal_hold.h"
 #include "standard_streams.h"
 
 PreparedFeedback prepare_feedback(const std::string& feedback_dir, std::string_view name, std::string text) {
@@ -15,6 +16,9 @@ PreparedFeedback prepare_feedback(const std::string& feedback_dir, std::string_v
 }
 
 bool put_feedback(const PreparedFeedback& file) {
+  // A signal that ends the run acts once the file is in place or gone, never
+  // in between, where it would leave the temporary file for the judge to show.
+  const SignalHold hold;
   // A leftover of a killed run that had this process number, or a link planted there.
   unlink(file.temporary.c_str());
   const int descriptor =

@@ -21,6 +21,8 @@ struct PreparedFeedback {
 PreparedFeedback prepare_feedback(const std::string& feedback_dir, std::string_view name, std::string text);
 
 // False when the file could not be put; nothing of it is then left behind.
+// The catchable signals are held meanwhile (signal_hold.h): only SIGKILL can
+// leave the temporary file.
 bool put_feedback(const PreparedFeedback& file);
 
 // Why `feedback_dir` cannot take the feedback files, or "".

@@ -14,6 +14,7 @@
 #include "reading.h"
 #include "error_report.h"
 #include "run_ending.h"
+#include "time_bound.h"
 
 namespace {
 
@@ -160,8 +161,10 @@ class JudgeGrading final : public RunEnding {
     return grade;
   }
 
+  // Within the time bound still: a report that an output nobody reads holds
+  // back ends at the bound.
   [[noreturn]] void report(const Grade& grade) const {
-    alarm(0);
+    time_bound_reporting();
     // The check's files are released before the report, so that a grading
     // leaves nothing open behind it: the judge fuzz targets grade over and
     // over in one process, standard input anew each time.

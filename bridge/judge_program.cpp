@@ -50,15 +50,17 @@ std::string start_judge_program(int argc, char** argv, const std::string& progra
   return input_failure;
 }
 
+// The time bound runs from the first step that may wait, the report of a
+// request that cannot be served included.
 void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure) {
   const JudgeRequest& request = parsed.request;
+  start_time_bound(request);
   const std::string failure = request_failure(parsed, input_failure);
   if (!failure.empty()) report_judge_error(request, failure);
   const std::string aside = set_standard_output_aside();
   if (!aside.empty()) report_judge_error(request, aside);
   open_screen();
   if (request.protocol == Protocol::package) read_standard_input_as_it_comes();
-  start_time_bound(request);
   grade_for_judge(request);
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 
@@ -95,9 +97,16 @@ void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed) {
 
 namespace {
 
-bool is_folder(const char* path) {
+enum class ThirdWord { folder, other, nothing };
+
+// The third word tells the protocol: a feedback folder or a user_output file.
+ThirdWord third_word_kind(const char* path, int& error) {
   struct stat info{};
-  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(path, &info) != 0) {
+    error = errno;
+    return ThirdWord::nothing;
+  }
+  return S_ISDIR(info.st_mode) ? ThirdWord::folder : ThirdWord::other;
 }
 
 }  // namespace
@@ -112,7 +121,14 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
                                "input correct_output user_output [batch|outputonly]");
     return parsed;
   }
-  parsed.request.protocol = is_folder(argv[at + 2]) ? Protocol::package : Protocol::cms;
+  int error = 0;
+  const ThirdWord third = third_word_kind(argv[at + 2], error);
+  if (third == ThirdWord::nothing) {
+    record_failure(parsed, std::string(argv[at + 2]) + " names neither a feedback folder nor a user_output file: " +
+                               std::strerror(error));
+    return parsed;
+  }
+  parsed.request.protocol = third == ThirdWord::folder ? Protocol::package : Protocol::cms;
   parse_paths(argc, argv, at, parsed);
   return parsed;
 }

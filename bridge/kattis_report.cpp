@@ -3,6 +3,7 @@
 #include "feedback_files.h"
 #include "process_exit.h"
 #include "standard_streams.h"
+#include "time_bound.h"
 
 namespace {
 
@@ -29,10 +30,11 @@ void report_package_grade(const JudgeRequest& request, const Grade& grade) {
   exit_process(is_accepted ? package_accepted : package_rejected);
 }
 
+// On standard error too, so that a person who runs the program at a terminal sees it.
 void report_package_judge_error(const std::string& feedback_dir, const std::string& reason) {
+  time_bound_reason_given();
   const std::string line = one_line(reason) + "\n";
-  if (feedback_dir.empty() || !put_feedback(prepare_feedback(feedback_dir, "judgeerror.txt", line))) {
-    write_text(2, "judge error: " + line);
-  }
+  if (!feedback_dir.empty()) put_feedback(prepare_feedback(feedback_dir, "judgeerror.txt", line));
+  write_text(2, "judge error: " + line);
   exit_process(package_judge_error);
 }

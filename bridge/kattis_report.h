@@ -9,8 +9,7 @@
 // rejects; feedback_dir/judgemessage.txt gets the verdict line and, with the
 // flag `partial`, feedback_dir/score.txt the points of every accepted run.
 // Exit 1 is a judge error, its reason on one line in feedback_dir/judgeerror.txt
-// (on standard error when that file cannot be written); nothing goes to
-// standard output.
+// and on standard error after "judge error: "; nothing goes to standard output.
 inline constexpr int package_accepted = 42;
 inline constexpr int package_rejected = 43;
 inline constexpr int package_judge_error = 1;

@@ -21,6 +21,8 @@ std::string standard_input_failure() {
   if ((flags & O_ACCMODE) == O_WRONLY) return "standard input, the team output, is not open for reading";
   struct stat info{};
   if (fstat(0, &info) != 0 || S_ISDIR(info.st_mode)) return "standard input, the team output, is a folder";
+  // A person typing would be read as the team output until the time bound.
+  if (isatty(0) == 1) return "standard input is a terminal: the team output goes on standard input (... feedback_dir < team_output)";
   return "";
 }
 
@@ -47,6 +49,11 @@ int judge_standard_output() { return saved_standard_output; }
 bool write_text(int descriptor, const std::string& text) {
   std::size_t done = 0;
   return write_out(descriptor, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done) == 0;
+}
+
+bool write_text_now(int descriptor, const std::string& text) {
+  std::size_t done = 0;
+  return write_out(descriptor, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done, 0) == 0;
 }
 
 std::string one_line(std::string text) {

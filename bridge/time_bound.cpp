@@ -12,29 +12,58 @@
 
 namespace {
 
-// Built before the bound is armed, read only by the handler.
-PreparedFeedback judge_error_file;
-std::string judge_error_line;
-bool to_feedback_folder = false;
+// Why the run ended at the bound, in both places a judge may read it.
+struct BoundReason {
+  PreparedFeedback file;
+  std::string line;
+};
 
-// Only calls that a signal handler may make, on text built beforehand; the
-// write waits for a full standard error within its bound, as every write does.
+// Built before the bound is armed, read only by the handler.
+BoundReason while_checking;
+BoundReason while_reporting;
+bool to_feedback_folder = false;
+volatile sig_atomic_t reporting = 0;
+volatile sig_atomic_t reason_given = 0;
+
+// Only calls that a signal handler may make, on text built beforehand. The
+// bound has passed: standard error is written only if it can take the line now.
 extern "C" void on_time_bound(int) {
-  if (!to_feedback_folder || !put_feedback(judge_error_file)) write_text(STDERR_FILENO, judge_error_line);
+  if (reason_given == 0) {
+    const BoundReason& reason = reporting != 0 ? while_reporting : while_checking;
+    if (to_feedback_folder) put_feedback(reason.file);
+    write_text_now(STDERR_FILENO, reason.line);
+  }
   _exit(to_feedback_folder ? package_judge_error : cms_judge_error);
+}
+
+BoundReason bound_reason(const JudgeRequest& request, const std::string& what) {
+  const std::string subject =
+      request.checker != nullptr ? "the check of " + std::string(request.checker->name) : std::string("the judge program");
+  const std::string reason =
+      subject + " did not end within the time bound of " + std::to_string(request.time_bound_seconds) + " s: " + what;
+  BoundReason prepared;
+  prepared.line = "judge error: " + reason + "\n";
+  if (to_feedback_folder) prepared.file = prepare_feedback(request.feedback_dir, "judgeerror.txt", reason + "\n");
+  return prepared;
 }
 
 }  // namespace
 
 void start_time_bound(const JudgeRequest& request) {
-  const std::string reason = "the check of " + std::string(request.checker->name) + " did not end within the time bound of " +
-                             std::to_string(request.time_bound_seconds) + " s: the team output was still being read";
-  judge_error_line = "judge error: " + reason + "\n";
-  to_feedback_folder = request.protocol == Protocol::package;
-  if (to_feedback_folder) judge_error_file = prepare_feedback(request.feedback_dir, "judgeerror.txt", reason + "\n");
+  to_feedback_folder = request.protocol == Protocol::package && !request.feedback_dir.empty();
+  while_checking = bound_reason(request, "the team output was still being read");
+  while_reporting = bound_reason(request, "its report was still being written");
   struct sigaction action{};
   action.sa_handler = on_time_bound;
   sigemptyset(&action.sa_mask);
   sigaction(SIGALRM, &action, nullptr);
+  sigset_t alarm_only;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &alarm_only, nullptr);
   alarm(static_cast<unsigned>(request.time_bound_seconds));
 }
+
+void time_bound_reporting() { reporting = 1; }
+
+void time_bound_reason_given() { reason_given = 1; }

@@ -438,19 +438,18 @@ TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
   }
 }
 
-// A judge-side fault: exit 1, nothing on standard output, the reason in
-// judgeerror.txt (problem-package; on standard error when the feedback folder
-// cannot take it), or on standard error (CMS).
+// A judge-side fault: exit 1, nothing on standard output, the reason on
+// standard error and (problem-package, when the feedback folder can take it)
+// in judgeerror.txt, or on standard error alone (CMS).
 void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& reason, bool feedback_written = true) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
   if (feedback_written) {
-    EXPECT_EQ(outcome.err, "");
     ASSERT_EQ(outcome.feedback.size(), 1u);
     EXPECT_EQ(mask_locations(outcome.feedback.begin()->second), reason + "\n");
     EXPECT_EQ(outcome.feedback.begin()->first, "judgeerror.txt");
   } else {
-    EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
     EXPECT_EQ(outcome.feedback, Files{});
   }
   expect_clean(outcome);

@@ -216,7 +216,8 @@ TEST(UnwritableGrade, FeedbackFolderThatFills) {
         {}, team);
     close(team);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.screen + outcome.errors, "");
+    EXPECT_EQ(outcome.screen, "");
+    EXPECT_EQ(outcome.errors, "judge error: " + reason);
     EXPECT_EQ(read_files(folder.path("fb")), c.feedback);
     EXPECT_EQ(entry_names(folder.path("fb")).size(), c.feedback.size());
   }
@@ -301,7 +302,10 @@ TEST_P(LimitPathTest, WithinTheReadmeLimits) {
       Files masked;
       for (const auto& [name, bytes] : package.files) masked[name] = mask_locations(bytes);
       EXPECT_EQ(masked, c.package_files);
-      EXPECT_EQ(package.screen + package.errors, "");
+      EXPECT_EQ(package.screen, "");
+      // A judge error's reason is on standard error too.
+      const auto reason = masked.find("judgeerror.txt");
+      EXPECT_EQ(mask_locations(package.errors), reason == masked.end() ? "" : "judge error: " + reason->second);
       EXPECT_LT(took, std::chrono::seconds(20)) << "the time bound of 1 s did not hold";
       if (c.held) continue;  // CMS reads a file it is given, never a pipe
       const RunOutcome cms = folder.run(program, Protocol::cms, {}, limit.setup);

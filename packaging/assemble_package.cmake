@@ -1,7 +1,8 @@
 # Writes the problem package NAME into OUTPUT_DIR/NAME and OUTPUT_DIR/NAME.zip.
 #   cmake -DNAME=... -DPACKAGE_SOURCE=... -DEXAMPLE=... -DVALIDATOR_SOURCES=a.cpp;b.cpp
 #         -DBUILD_TEMPLATE=... -DINPUT_VALIDATION=... -DOUTPUT_DIR=... -P assemble_package.cmake
-# The package is PACKAGE_SOURCE's files, then the sample taken from the example
+# The package is PACKAGE_SOURCE's files (its .timelimit included), then the
+# statement in HTML, the sample taken from the example
 # test EXAMPLE (its reference, and its input file when the checker reads one),
 # the output validator's sources with their build script, and the header the
 # input validator includes. The examples use the checkers' CR LF; a judge on
@@ -33,6 +34,30 @@ if(inputs)
 elseif(NOT EXISTS ${package}/data/sample/1.in)
   message(FATAL_ERROR "${PACKAGE_SOURCE}/data/sample/1.in is needed: ${NAME} reads no input file, so the sample's input tells it apart")
 endif()
+
+# The statement in HTML too, for judges that show no .tex: made from
+# problem.en.tex, which holds \problemname{...}, paragraphs and \texttt{...}
+# only; any other command would be lost, so it stops the package.
+function(write_html_statement tex html)
+  file(READ ${tex} text)
+  if(NOT text MATCHES "\\\\problemname{([^}]*)}")
+    message(FATAL_ERROR "${tex} names no problem (\\problemname{...})")
+  endif()
+  set(title ${CMAKE_MATCH_1})
+  string(REGEX REPLACE "\\\\problemname{[^}]*}" "" text "${text}")
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REGEX REPLACE "\\\\texttt{([^}]*)}" "<code>\\1</code>" text "${text}")
+  if(text MATCHES "[\\\\{}]")
+    message(FATAL_ERROR "${tex} uses LaTeX beyond \\problemname and \\texttt, which ${html} cannot show")
+  endif()
+  string(STRIP "${text}" text)
+  string(REGEX REPLACE "\n[ \t]*\n[ \t\n]*" "</p>\n<p>" text "${text}")
+  file(WRITE ${html} "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>${title}</title></head>\n"
+                     "<body>\n<h1>${title}</h1>\n<p>${text}</p>\n</body>\n</html>\n")
+endfunction()
+write_html_statement(${package}/problem_statement/problem.en.tex ${package}/problem_statement/problem.html)
 
 set(validator ${package}/output_validators/${NAME})
 file(MAKE_DIRECTORY ${validator})

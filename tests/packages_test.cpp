@@ -2,7 +2,11 @@
 // into a fresh folder that holds nothing else, its output validator built
 // there by the package's own `build` with the compiler alone, its input
 // validator and its C++ submissions compiled with g++, then every submission
-// run on every test and graded by the validator.
+// run on every test and graded by the validator, and the tests' scores added
+// up per group as the package's testdata.yaml files say. The package's
+// layout and metadata are checked as the judges read them: the keys the
+// format defines, a test group for every folder of tests, the time limit and
+// the statement where each judge looks.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -117,10 +122,26 @@ class Judge {
 
   const fs::path& package() const { return package_; }
 
-  // The judge runs `build` in its folder, then needs an executable `run`.
+  // `build` as the package's README runs it: from the package's folder, by a
+  // relative path. It must then leave an executable `run` beside itself.
   bool build_validator() const {
-    if (run_command({(validator_ / "build").string()}, validator_) != 0) return false;
+    const fs::path relative = fs::relative(validator_, package_) / "build";
+    if (run_command({relative.string()}, package_) != 0) return false;
     return access((validator_ / "run").c_str(), X_OK) == 0;
+  }
+
+  // `build` as DOMjudge runs it: the folder's files copied, by their base
+  // names, into a folder elsewhere, and `./build` run there; `run` is then
+  // graded from that copy.
+  bool build_validator_copied() {
+    const fs::path copy = fs::path(scratch_) / "validator-copy";
+    fs::create_directory(copy);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(validator_)) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), copy / entry.path().filename());
+    }
+    validator_ = copy;
+    if (run_command({"./build"}, copy) != 0) return false;
+    return access((copy / "run").c_str(), X_OK) == 0;
   }
 
   // Compiles `sources` (all of one program) into `program` in the scratch folder.
@@ -155,6 +176,163 @@ class Judge {
   mutable int runs_ = 0;
 };
 
+// --- the package's metadata, read as a judge reads it ---------------------------
+
+// The "key: value" lines of a YAML file of the package, in order; an indented
+// line is a key of the last unindented one ("limits.memory"). The packages'
+// files use no other YAML.
+using Yaml = std::vector<std::pair<std::string, std::string>>;
+
+Yaml read_yaml(const fs::path& file) {
+  Yaml entries;
+  std::istringstream text(read_file(file));
+  std::string parent;
+  for (std::string line; std::getline(text, line);) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line[start] == '#') continue;
+    const std::size_t colon = line.find(':');
+    std::string key = colon == std::string::npos ? line.substr(start) : line.substr(start, colon - start);
+    std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    if (start == 0) {
+      parent = key;
+    } else {
+      key = parent + "." + key;
+    }
+    entries.emplace_back(key, value);
+  }
+  return entries;
+}
+
+std::string value_of(const Yaml& yaml, const std::string& key, const std::string& otherwise = "") {
+  for (const auto& [name, value] : yaml) {
+    if (name == key) return value;
+  }
+  return otherwise;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream stream(text);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+bool is_number(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return !text.empty() && end != nullptr && *end == '\0';
+}
+
+// The keys of the format's problem.yaml (the legacy version, which both
+// judges read) and of its testdata.yaml: a key outside these is ignored, or
+// read otherwise, by some judge.
+const std::set<std::string> problem_yaml_keys = {
+    "name", "uuid", "type", "author", "source", "source_url", "license", "rights_owner", "limits",
+    "limits.time_multiplier", "limits.time_safety_margin", "limits.memory", "limits.output", "limits.code",
+    "limits.compilation_time", "limits.compilation_memory", "limits.validation_time", "limits.validation_memory",
+    "limits.validation_output", "validation", "validator_flags", "keywords", "grading", "grading.objective",
+    "grading.show_test_data_groups", "languages"};
+const std::set<std::string> testdata_yaml_keys = {"on_reject",          "grading",
+                                                  "grader_flags",       "input_validator_flags",
+                                                  "output_validator_flags", "accept_score",
+                                                  "reject_score",       "range"};
+const std::set<std::string> grader_flag_words = {"first_error", "worst_error", "always_accept", "accept_if_any_accepted",
+                                                 "min",         "max",         "sum",           "avg",
+                                                 "ignore_sample"};
+
+// Every problem found in one testdata.yaml, each a line of the failure.
+std::vector<std::string> testdata_faults(const fs::path& file) {
+  std::vector<std::string> faults;
+  const Yaml yaml = read_yaml(file);
+  if (yaml.empty()) faults.push_back("empty: the import refuses it");
+  for (const auto& [key, value] : yaml) {
+    if (testdata_yaml_keys.count(key) == 0) faults.push_back("key " + key + " is not one of the format's");
+  }
+  const std::string on_reject = value_of(yaml, "on_reject", "end");
+  if (on_reject != "end" && on_reject != "continue") faults.push_back("on_reject: " + on_reject);
+  const std::string grading = value_of(yaml, "grading", "default");
+  if (grading != "default") faults.push_back("grading: " + grading + " needs a grader the package does not have");
+  for (const std::string& word : words_of(value_of(yaml, "grader_flags"))) {
+    if (grader_flag_words.count(word) == 0) faults.push_back("grader flag " + word + " is not one of the format's");
+  }
+  const std::vector<std::string> range = words_of(value_of(yaml, "range", "-inf +inf"));
+  if (range.size() != 2 || (range[0] != "-inf" && !is_number(range[0])) || (range[1] != "+inf" && !is_number(range[1])))
+    faults.push_back("range: " + value_of(yaml, "range"));
+  for (const char* score : {"accept_score", "reject_score"}) {
+    const std::string value = value_of(yaml, score);
+    if (!value.empty() && !is_number(value)) faults.push_back(std::string(score) + ": " + value);
+  }
+  return faults;
+}
+
+// One test's or one group's result.
+struct Result {
+  bool accepted = true;
+  double score = 0;
+};
+
+// The score and verdict of the test group `folder`, as the format's default
+// grader adds them up and as DOMjudge forms its groups: a group is a folder
+// that holds a testdata.yaml, its parts are its tests and its groups in name
+// order, and a test in a folder that is no group belongs to none, so it is
+// lost. A group with no part is accepted with 0, as DOMjudge takes it.
+Result group_result(const fs::path& folder, const std::map<fs::path, Grade>& grades) {
+  const Yaml rules = read_yaml(folder / "testdata.yaml");
+  const bool stop_at_reject = value_of(rules, "on_reject", "end") == "end";
+  const std::vector<std::string> flags = words_of(value_of(rules, "grader_flags"));
+  const auto flagged = [&](const char* word) { return std::find(flags.begin(), flags.end(), word) != flags.end(); };
+  const double accept_score = std::atof(value_of(rules, "accept_score", "1").c_str());
+  const double reject_score = std::atof(value_of(rules, "reject_score", "0").c_str());
+
+  std::vector<fs::path> parts;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) parts.push_back(entry.path());
+  std::sort(parts.begin(), parts.end());
+  std::vector<Result> results;
+  for (const fs::path& part : parts) {
+    if (fs::is_directory(part)) {
+      if (!fs::exists(part / "testdata.yaml")) continue;
+      if (flagged("ignore_sample") && part.filename() == "sample") continue;
+      results.push_back(group_result(part, grades));
+    } else if (part.extension() == ".in" && grades.count(part) != 0) {
+      const Grade& grade = grades.at(part);
+      const bool accepted = grade.status == 42;
+      results.push_back({accepted, accepted ? (grade.has_score ? grade.score : accept_score) : reject_score});
+    } else {
+      continue;
+    }
+    if (!results.back().accepted && stop_at_reject) break;
+  }
+  Result group;
+  if (results.empty()) return group;
+  group.accepted = std::all_of(results.begin(), results.end(), [](const Result& r) { return r.accepted; });
+  if (flagged("always_accept")) group.accepted = true;
+  if (flagged("accept_if_any_accepted"))
+    group.accepted = std::any_of(results.begin(), results.end(), [](const Result& r) { return r.accepted; });
+  double total = 0;
+  double least = results.front().score;
+  double most = results.front().score;
+  for (const Result& result : results) {
+    total += result.score;
+    least = std::min(least, result.score);
+    most = std::max(most, result.score);
+  }
+  group.score = flagged("avg") ? total / static_cast<double>(results.size()) : flagged("min") ? least
+                : flagged("max")                                                       ? most
+                                                                                       : total;
+  return group;
+}
+
+// The score a jury submission claims, as DOMjudge reads it from its source
+// ("@EXPECTED_SCORE@: 6.5"), or -1 when it claims none.
+double expected_score(const fs::path& source) {
+  const std::string text = read_file(source);
+  const std::string tag = "@EXPECTED_SCORE@:";
+  const std::size_t at = text.find(tag);
+  if (at == std::string::npos) return -1;
+  return std::atof(text.c_str() + at + tag.size());
+}
+
 struct PackageCase {
   const char* name;
   bool scoring;  // validation: custom score, one score.txt on every accepted run
@@ -169,7 +347,9 @@ class PackageTest : public ::testing::TestWithParam<PackageCase> {};
 // What every submission of one kind got on the package's tests.
 struct SubmissionRun {
   std::string name;
+  fs::path source;
   std::vector<Grade> grades;
+  std::map<fs::path, Grade> by_test;  // by the test's .in
 };
 
 std::string describe(const SubmissionRun& run) {
@@ -183,7 +363,7 @@ std::string describe(const SubmissionRun& run) {
 std::vector<SubmissionRun> run_submissions(const Judge& judge, const std::string& kind) {
   std::vector<SubmissionRun> runs;
   for (const fs::path& source : files_in(judge.package() / "submissions" / kind, ".cpp")) {
-    SubmissionRun run{kind + "/" + source.filename().string(), {}};
+    SubmissionRun run{kind + "/" + source.filename().string(), source, {}, {}};
     const std::string program = kind + "_" + source.stem().string();
     if (!judge.compile({source}, program)) {
       ADD_FAILURE() << run.name << " does not compile";
@@ -195,6 +375,7 @@ std::vector<SubmissionRun> run_submissions(const Judge& judge, const std::string
       EXPECT_EQ(run_command({judge.program(program)}, judge.package(), input.string(), output), 0)
           << run.name << " on " << input;
       run.grades.push_back(judge.grade(input, output));
+      run.by_test[input] = run.grades.back();
     }
     runs.push_back(run);
   }
@@ -256,6 +437,88 @@ TEST_P(PackageTest, BuildsAloneAndGradesItsSubmissions) {
     EXPECT_GT(average, 0) << describe(run);
     EXPECT_LT(average, 10) << describe(run);
   }
+
+  // The problem's result, the tests' scores added up per group as the
+  // package's testdata.yaml files say, is what each submission's folder and
+  // source claim: the full mark when accepted, the score it states when
+  // partially accepted.
+  if (!c.scoring) return;
+  const fs::path data = judge.package() / "data";
+  for (const SubmissionRun& run : accepted) {
+    const Result problem = group_result(data, run.by_test);
+    EXPECT_TRUE(problem.accepted) << describe(run);
+    EXPECT_EQ(problem.score, 10) << describe(run);
+  }
+  for (const SubmissionRun& run : wrong) EXPECT_FALSE(group_result(data, run.by_test).accepted) << describe(run);
+  for (const SubmissionRun& run : partial) {
+    const Result problem = group_result(data, run.by_test);
+    const double claimed = expected_score(run.source);
+    EXPECT_TRUE(problem.accepted) << describe(run);
+    EXPECT_GT(claimed, 0) << run.name << " states no @EXPECTED_SCORE@ between 0 and 10";
+    EXPECT_LT(claimed, 10) << run.name;
+    EXPECT_DOUBLE_EQ(problem.score, claimed) << describe(run);
+  }
+}
+
+// The package as the judges read it, before anything is built: the zip's
+// top, problem.yaml and testdata.yaml with the format's keys only, a test
+// group for each folder of tests of a scoring problem, the time limit, the
+// statement, one validator of each kind.
+TEST_P(PackageTest, LaidOutAsTheJudgesReadIt) {
+  const PackageCase& c = GetParam();
+  ScratchDirectory scratch;
+  const Judge judge(c.name, scratch.path());
+  const fs::path& package = judge.package();
+
+  // DOMjudge takes problem.yaml at the zip's top, with no folder above it.
+  ASSERT_TRUE(fs::exists(package / "problem.yaml"));
+  const Yaml problem = read_yaml(package / "problem.yaml");
+  for (const auto& [key, value] : problem) {
+    EXPECT_EQ(problem_yaml_keys.count(key), 1u) << "problem.yaml: " << key << " is not a key of the format";
+  }
+  const std::vector<std::string> flags = validator_flags(package);
+  const bool partial = std::find(flags.begin(), flags.end(), "partial") != flags.end();
+  EXPECT_EQ(value_of(problem, "type", "pass-fail"), c.scoring ? "scoring" : "pass-fail");
+  EXPECT_EQ(value_of(problem, "validation"), c.scoring ? "custom score" : "custom");
+  EXPECT_EQ(partial, c.scoring) << "score.txt is written with `partial` alone, and a scoring problem needs it";
+
+  // The time limit, in seconds, in the file both judges read: a whole number,
+  // as the stricter of them parses it.
+  const std::vector<std::string> limit = words_of(read_file(package / ".timelimit"));
+  ASSERT_EQ(limit.size(), 1u) << ".timelimit";
+  EXPECT_EQ(limit[0].find_first_not_of("0123456789"), std::string::npos) << ".timelimit: " << limit[0];
+  EXPECT_GE(std::atoi(limit[0].c_str()), 1) << ".timelimit";
+
+  // The statement: the .tex that the package checker builds, and beside it
+  // the HTML that DOMjudge shows (it shows no .tex), of the same problem.
+  const std::string tex = read_file(package / "problem_statement" / "problem.en.tex");
+  const std::size_t name_at = tex.find("\\problemname{");
+  ASSERT_NE(name_at, std::string::npos) << "problem.en.tex names no problem";
+  const std::string name = tex.substr(name_at + 13, tex.find('}', name_at) - name_at - 13);
+  EXPECT_NE(read_file(package / "problem_statement" / "problem.html").find("<h1>" + name + "</h1>"), std::string::npos)
+      << "problem_statement/problem.html shows no statement of " << name;
+  EXPECT_FALSE(fs::exists(package / "problem_statement" / "problem.pdf")) << "DOMjudge would show the PDF instead";
+
+  // One validator of each kind, where the package checker and DOMjudge look.
+  EXPECT_FALSE(files_in(only_folder(package / "input_validators"), ".cpp").empty());
+  EXPECT_EQ(access((only_folder(package / "output_validators") / "build").c_str(), X_OK), 0);
+
+  // Tests in pairs; in a scoring problem every folder of tests is a test
+  // group (a testdata.yaml of its own), and so is data/.
+  EXPECT_TRUE(fs::exists(package / "data" / "testdata.yaml") || !c.scoring) << "data/ is no test group";
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(package / "data")) {
+    const fs::path& path = entry.path();
+    if (path.extension() == ".in") {
+      EXPECT_TRUE(fs::exists(answer_of(path))) << path << " has no .ans";
+      if (c.scoring) {
+        EXPECT_TRUE(fs::exists(path.parent_path() / "testdata.yaml"))
+            << path << " is in no test group: DOMjudge leaves it out of the score";
+      }
+    }
+    if (path.filename() == "testdata.yaml") {
+      for (const std::string& fault : testdata_faults(path)) ADD_FAILURE() << path << ": " << fault;
+    }
+  }
 }
 
 // The input validator accepts every test of its package and refuses inputs
@@ -283,8 +546,8 @@ TEST_P(PackageTest, JunkOutputIsNeverAJudgeError) {
   const PackageCase& c = GetParam();
   if (!on_path("g++")) GTEST_SKIP() << "g++ is not on the PATH: a judge's compiler is needed to build the package";
   ScratchDirectory scratch;
-  const Judge judge(c.name, scratch.path());
-  ASSERT_TRUE(judge.build_validator());
+  Judge judge(c.name, scratch.path());
+  ASSERT_TRUE(judge.build_validator_copied()) << "./build failed in a copy of the validator's folder";
   std::string every_byte;
   for (int value = 0; value < 256; ++value) every_byte += static_cast<char>(value);
   const std::string junk[] = {"", every_byte, std::string(3000, '\xFF'), "\x1A", "17x\n", "-\n"};

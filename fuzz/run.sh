@@ -1,6 +1,6 @@
 #!/bin/bash
-# Builds the fuzz targets (each checker's, and each judge program's:
-# judge_<name>) and runs each of them for SECONDS seconds, JOBS of
+# Builds the fuzz targets (the reading rules, the line ends, each checker and
+# each judge program, judge_<checker>) and runs each of them for SECONDS seconds, JOBS of
 # them at once (one core each), starting from the seeds in
 # fuzz/corpus/<target>/. Exits non-zero when a target finds a crash, a
 # sanitizer report or a broken property; the input that did it is kept in

@@ -39,9 +39,7 @@ ParsedRequest parse_bridge_command_line(int argc, char** argv) {
     return parsed;
   }
   if (argc - at < 5) {
-    record_failure(parsed, request.protocol == Protocol::package
-                               ? "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]"
-                               : "usage: judge-bridge cms CHECKER input correct_output user_output [FLAG...]");
+    record_failure(parsed, "usage: " + usage_line(request.protocol, "judge-bridge", std::string(word) + " CHECKER "));
     return parsed;
   }
   request.checker = find_checker(argv[at + 1]);
@@ -54,9 +52,8 @@ ParsedRequest parse_bridge_command_line(int argc, char** argv) {
 
 
 std::string bridge_usage() {
-  return "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER judge_input judge_answer feedback_dir [partial] "
-         "[raw] < team_output\n"
-         "       judge-bridge [--time-bound=SECONDS] cms CHECKER input correct_output user_output [batch|outputonly] [raw]\n"
+  return "usage: " + usage_line(Protocol::package, "judge-bridge", "kattis CHECKER ") + "\n" +
+         "       " + usage_line(Protocol::cms, "judge-bridge", "cms CHECKER ") + "\n" +
          "CHECKER is one of: " +
          known_checkers() + ". Each form grades as the judge program judge-CHECKER does.\n";
 }

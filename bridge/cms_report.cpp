@@ -7,8 +7,7 @@
 
 void report_cms_grade(const Grade& grade) {
   if (grade.kind == Grade::Kind::judge_error) report_cms_judge_error(grade.reason);
-  // points / 10, the full mark, with one decimal.
-  const std::string score = grade.points >= full_mark ? "1.0" : "0." + std::to_string(grade.points);
+  const std::string score = fraction_of_full_mark(grade.points < full_mark ? grade.points : full_mark);
   if (!write_text(judge_standard_output(), score + "\n")) {
     report_cms_judge_error("the score cannot be written to standard output");
   }

@@ -100,13 +100,13 @@ class JudgeGrading final : public RunEnding {
     run_checker_on_files(*request_.checker, team_run, files, judge_rules(), this);
   }
 
-  [[noreturn]] void verdict(uint8_t points, std::string_view message) override {
+  [[noreturn]] void verdict(uint8_t points, std::string_view message, std::string_view line) override {
     if (rerunning_) report(wrong_answer_by_bytes());
     Grade grade;
     grade.kind = Grade::Kind::verdict;
     grade.points = points;
     grade.message = std::string(message);
-    grade.line = std::string(VerdictText(message, points).view());
+    grade.line = std::string(line);
     report(grade);
   }
 

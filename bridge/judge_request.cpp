@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -11,8 +12,58 @@ namespace {
 
 constexpr std::string_view time_bound_option = "--time-bound=";
 constexpr std::string_view checker_dir_option = "--checker-dir=";
-constexpr std::string_view package_flags = "partial, raw";
-constexpr std::string_view cms_flags = "batch, outputonly, partial, raw";
+
+// The two protocols' forms after the program's name: the one table that the
+// command lines, their checks of words and every usage text read. A flag group
+// lists the words of one choice, "a|b"; the flags `partial` and `raw` set the
+// request's, and CMS's task types change nothing.
+struct ProtocolForm {
+  Protocol protocol;
+  std::string_view paths;
+  std::array<std::string_view, 3> flag_groups;  // empty past the form's last
+  std::string_view team_output;                 // how the team output is given, after the words
+};
+
+constexpr ProtocolForm protocol_forms[] = {
+    {Protocol::package, "judge_input judge_answer feedback_dir", {"partial", "raw", ""}, " < team_output"},
+    {Protocol::cms, "input correct_output user_output", {"batch|outputonly", "partial", "raw"}, ""},
+};
+
+const ProtocolForm& form_of(Protocol protocol) {
+  for (const ProtocolForm& form : protocol_forms) {
+    if (form.protocol == protocol) return form;
+  }
+  return protocol_forms[0];
+}
+
+// Whether `flag` is one of the words of `group`.
+bool group_has(std::string_view group, std::string_view flag) {
+  while (!group.empty()) {
+    const std::size_t bar = group.find('|');
+    if (group.substr(0, bar) == flag) return true;
+    if (bar == std::string_view::npos) break;
+    group.remove_prefix(bar + 1);
+  }
+  return false;
+}
+
+bool form_accepts(const ProtocolForm& form, std::string_view flag) {
+  for (const std::string_view group : form.flag_groups) {
+    if (!group.empty() && group_has(group, flag)) return true;
+  }
+  return false;
+}
+
+// Every flag word of the form: "batch, outputonly, partial, raw".
+std::string known_flags(const ProtocolForm& form) {
+  std::string known;
+  for (const std::string_view group : form.flag_groups) {
+    if (group.empty()) continue;
+    for (const char c : group) known += c == '|' ? std::string(", ") : std::string(1, c);
+    known += ", ";
+  }
+  return known.substr(0, known.size() - 2);
+}
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -63,20 +114,16 @@ namespace {
 
 void parse_flags(int argc, char** argv, int first, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
-  const bool cms = request.protocol == Protocol::cms;
+  const ProtocolForm& form = form_of(request.protocol);
   for (int index = first; index < argc; ++index) {
     const std::string_view flag = argv[index];
-    if (flag == "raw") {
-      request.raw = true;
-    } else if (flag == "partial") {
-      request.partial = true;
-    } else if (cms && (flag == "batch" || flag == "outputonly")) {
-      continue;  // CMS's task type; the grading is the same
+    if (form_accepts(form, flag)) {
+      request.raw = request.raw || flag == "raw";
+      request.partial = request.partial || flag == "partial";
     } else if (is_option(flag)) {
       record_failure(parsed, "option " + std::string(flag) + " must come before the judge's words");
     } else {
-      record_failure(parsed, "unknown flag " + std::string(flag) + " (known: " +
-                                 std::string(cms ? cms_flags : package_flags) + ")");
+      record_failure(parsed, "unknown flag " + std::string(flag) + " (known: " + known_flags(form) + ")");
     }
   }
 }
@@ -128,9 +175,9 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
   parsed.request.checker = &checker;
   const int at = parse_options(argc, argv, false, parsed);
   if (argc - at < 3) {
-    record_failure(parsed, "usage: judge-" + std::string(checker.name) +
-                               " judge_input judge_answer feedback_dir [partial] [raw] < team_output, or " +
-                               "input correct_output user_output [batch|outputonly]");
+    const std::string name = "judge-" + std::string(checker.name);
+    record_failure(parsed, "usage: " + usage_line(Protocol::package, name, "") + ", or " +
+                               usage_line(Protocol::cms, name, ""));
     return parsed;
   }
   int error = 0;
@@ -158,10 +205,20 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
   return parsed;
 }
 
+std::string usage_line(Protocol protocol, std::string_view program, std::string_view before_paths) {
+  const ProtocolForm& form = form_of(protocol);
+  std::string line = std::string(program) + " [--time-bound=SECONDS] " + std::string(before_paths) +
+                     std::string(form.paths);
+  for (const std::string_view group : form.flag_groups) {
+    if (!group.empty()) line += " [" + std::string(group) + "]";
+  }
+  return line + std::string(form.team_output);
+}
+
 std::string judge_program_usage(std::string_view checker) {
   const std::string name = "judge-" + std::string(checker);
-  return "usage: " + name + " [--time-bound=SECONDS] judge_input judge_answer feedback_dir [partial] [raw] < team_output\n" +
-         "       " + name + " [--time-bound=SECONDS] input correct_output user_output [batch|outputonly] [raw]\n" +
+  return "usage: " + usage_line(Protocol::package, name, "") + "\n" +
+         "       " + usage_line(Protocol::cms, name, "") + "\n" +
          "Grades one team output with the check of " + std::string(checker) +
          ", as a problem package's output validator (exit 42 accepted, 43 wrong answer) or as CMS's checker "
          "(the score on standard output, the message on standard error). A third word that is a folder is the "

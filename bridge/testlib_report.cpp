@@ -66,7 +66,7 @@ std::string xml_outcome(Outcome outcome) {
 
 // 1 to 9 points of the full mark on the build's scale: 7, 70 or 0.7.
 std::string scaled_points(int points) {
-  if (points_scale == 1) return std::to_string(points / full_mark) + "." + std::to_string(points % full_mark);
+  if (points_scale == 1) return fraction_of_full_mark(points);
   return std::to_string(points * points_scale / full_mark);
 }
 

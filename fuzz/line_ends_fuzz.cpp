@@ -53,7 +53,7 @@ class RecordedEnding final : public RunEnding {
  public:
   Ending ending;
 
-  [[noreturn]] void verdict(uint8_t points, std::string_view message) override {
+  [[noreturn]] void verdict(uint8_t points, std::string_view message, std::string_view) override {
     ending = {true, points, std::string(message), 0};
     exit_process(0);
   }

@@ -273,6 +273,31 @@ TEST(Information, HelpAndVersionTouchNoFile) {
   }
 }
 
+// The usage shows each form with every word it accepts, so that a person can
+// call any of them from it: the two forms' lines of judge-<name> and of
+// judge-bridge, each with the time bound, its paths and all its flags.
+TEST(Information, UsageListsEveryWordOfEachForm) {
+  const std::string package_words = "[--time-bound=SECONDS] judge_input judge_answer feedback_dir [partial] [raw] < team_output\n";
+  const std::string cms_words = "[--time-bound=SECONDS] input correct_output user_output [batch|outputonly] [partial] [raw]\n";
+  struct Expected {
+    std::string program;
+    std::string package_line;
+    std::string cms_line;
+  };
+  const Expected programs[] = {
+      {"judge-tavik", "usage: judge-tavik " + package_words, "       judge-tavik " + cms_words},
+      {"judge-bridge", "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER" + package_words.substr(22),
+       "       judge-bridge [--time-bound=SECONDS] cms CHECKER" + cms_words.substr(22)},
+  };
+  for (const Expected& expected : programs) {
+    SCOPED_TRACE(expected.program);
+    const std::string folder = make_temporary_directory();
+    const RunOutcome outcome = run_program_prepared(folder, expected.program, {"--help"}, {});
+    remove_directory(folder);
+    EXPECT_EQ(outcome.screen.rfind(expected.package_line + expected.cms_line, 0), 0u) << outcome.screen;
+  }
+}
+
 // --help or -h anywhere asks for the usage, whatever words stand around it:
 // a judge never passes either, a person who mistypes the call does.
 TEST(Information, HelpAnywhereShowsTheUsage) {

@@ -77,10 +77,8 @@ void open_input(TestRun& run, std::string_view name, SourceLocation where) {
 }
 
 void open_output(TestRun& run, const CheckerConfig& config) {
-  if (run.output.mode() == FileMode::reading) {
-    run.score = full_mark;
-    return;
-  }
+  run.score = full_mark;
+  if (run.output.mode() == FileMode::reading) return;
   assign(run.output, config.output_name);
   const ReadOpen opened = open_read(run.output);
   const int16_t output_code = io_result();
@@ -92,8 +90,6 @@ void open_output(TestRun& run, const CheckerConfig& config) {
     run_error(run.ending, output_code, RunStep::output);
   }
   if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
-
-  run.score = full_mark;
 }
 
 VerdictText::VerdictText(std::string_view message, uint8_t points) {
@@ -101,20 +97,20 @@ VerdictText::VerdictText(std::string_view message, uint8_t points) {
     for (const char c : text) bytes_[length_++] = c;
   };
   put(message.substr(0, max_message_length));
+  message_length_ = length_;
   put(" ");
   put(DecimalText(points).view());
   put(points_word);
 }
 
 void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
-  message = message.substr(0, max_message_length);
+  const VerdictText verdict(message, points);
   if (run.ending != harness_ending) {
     // A read that failed unguarded is the run's end, as in the harness.
     check_io(run.ending, RunStep::verdict_line);
-    run.ending->verdict(points, message);
+    run.ending->verdict(points, verdict.message(), verdict.view());
   }
 
-  const VerdictText verdict(message, points);
   TextWriter* const lines[] = {&screen(), &run.score_sheet};
   for (TextWriter* file : lines) {
     write_str(*file, "Test ");

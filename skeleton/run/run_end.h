@@ -17,7 +17,9 @@
 // run and never return.
 class RunEnding {
  public:
-  [[noreturn]] virtual void verdict(uint8_t points, std::string_view message) = 0;
+  // The message as the check gave it, cut; `line`, the message with its
+  // points as the verdict line shows them.
+  [[noreturn]] virtual void verdict(uint8_t points, std::string_view message, std::string_view line) = 0;
   [[noreturn]] virtual void run_time_error(const RunTimeErrorReport& report) = 0;
 
  protected:

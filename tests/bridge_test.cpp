@@ -72,6 +72,17 @@ class Workspace {
   ScratchDirectory scratch_;
 };
 
+// A writer of the team output's pipe: a bridge that stops reading must end
+// the write with an error, not the test. SIGPIPE is held in the writing
+// thread alone, where the broken pipe's signal stays pending and is dropped
+// when the thread ends: the test process's own signals never change.
+void hold_sigpipe_in_this_thread() {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+}
+
 // Runs `words` (the first a path) with TMPDIR set to the workspace's tmp/ and
 // JUDGE_BRIDGE to the built bridge; standard input per `input` (the file
 // `team.out` of the workspace, or its bytes through a pipe). The run is
@@ -83,8 +94,6 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
   for (const auto& [name, bytes] : read_files(work.feedback())) unlink((work.feedback() + "/" + name).c_str());
   const std::string out_path = work.root() + "/stdout";
   const std::string err_path = work.root() + "/stderr";
-  // A pipe whose reader has gone must end a write with an error, not the test.
-  std::signal(SIGPIPE, SIG_IGN);
   int feed[2] = {-1, -1};
   const bool piped = input == Input::pipe || input == Input::held_pipe || input == Input::endless_pipe;
   if (piped && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
@@ -114,14 +123,16 @@ BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& 
   if (piped) close(feed[0]);
   if (input == Input::endless_pipe) {
     writer = std::thread([&] {
+      hold_sigpipe_in_this_thread();
       const std::string zeros(65536, '\0');
       while (write(feed[1], zeros.data(), zeros.size()) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       close(feed[1]);
     });
   }
   if (input == Input::pipe) {
-    // Fed while the bridge runs; a bridge that stops reading ends the write (SIGPIPE is ignored).
+    // Fed while the bridge runs; a bridge that stops reading ends the write.
     writer = std::thread([&] {
+      hold_sigpipe_in_this_thread();
       std::size_t done = 0;
       while (done < team_bytes.size()) {
         const ssize_t put = write(feed[1], team_bytes.data() + done, team_bytes.size() - done);
@@ -674,10 +685,12 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "--time-bound=5"}),
                             "option --time-bound=5 must come before the judge's words");
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans}),
-                            "usage: judge-bridge kattis CHECKER judge_input judge_answer feedback_dir [FLAG...]",
+                            "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER judge_input judge_answer "
+                            "feedback_dir [partial] [raw] < team_output",
                             false);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
-                         "usage: judge-bridge cms CHECKER input correct_output user_output [FLAG...]");
+                         "usage: judge-bridge [--time-bound=SECONDS] cms CHECKER input correct_output user_output "
+                         "[batch|outputonly] [partial] [raw]");
   // The rest of the command line still names the feedback folder.
   const std::string seconds = "option --time-bound takes a whole number of seconds from 1 to 3600, not ";
   expect_kattis_judge_error(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),
@@ -698,8 +711,9 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   expect_cms_judge_error(run_bridge(work, box_call),
                          "unknown flag strict (known: batch, outputonly, partial, raw)");
   expect_cms_judge_error(run_bridge(work, {judge, in, ans}),
-                         "usage: judge-vilmak judge_input judge_answer feedback_dir [partial] [raw] < team_output, "
-                         "or input correct_output user_output [batch|outputonly]");
+                         "usage: judge-vilmak [--time-bound=SECONDS] judge_input judge_answer feedback_dir [partial] "
+                         "[raw] < team_output, or judge-vilmak [--time-bound=SECONDS] input correct_output "
+                         "user_output [batch|outputonly] [partial] [raw]");
 }
 
 // The checks are built in: --checker-dir, which once named where the checker

@@ -382,12 +382,13 @@ INSTANTIATE_TEST_SUITE_P(Vilmak, PackageTest,
                                          unreadable_token("vilmak_too_large", "vilmak", "2147483648\n")),
                          CaseName());
 
-const char* const packages[] = {"tavik", "zarpa", "olmo", "vilmak"};
+// Every checker of the registry has its package.
+const std::vector<std::string> packages = registry_names();
 
 // The judge's own checks of a package: each .ans is accepted as team output,
 // and junk outputs get 42 or 43, never a judge error.
 TEST(Packages, EveryAnswerIsAccepted) {
-  for (const char* package : packages) {
+  for (const std::string& package : packages) {
     SCOPED_TRACE(package);
     Workspace work;
     work.file("team.out", read_file(test_answer(package)));
@@ -404,9 +405,9 @@ TEST(Packages, JunkOutputsAreNeverAJudgeError) {
   const std::string junk[] = {
       "",  every_byte, std::string(5000, '\0'), "\x1A", "\n", "\r", std::string(300, 'x') + "\n",
       "-", "$",        "99999999999999999999\n"};
-  for (const char* package : packages) {
+  for (const std::string& package : packages) {
     for (const std::string& output : junk) {
-      SCOPED_TRACE(std::string(package) + ": " + visible(output.substr(0, 40)));
+      SCOPED_TRACE(package + ": " + visible(output.substr(0, 40)));
       Workspace work;
       work.file("team.out", output);
       const BridgeOutcome kattis = run_bridge(work, kattis_call(work, package));

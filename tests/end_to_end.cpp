@@ -345,6 +345,13 @@ const CheckerProgram& checker_program(const std::string& name) {
   return unknown;
 }
 
+std::vector<std::string> registry_names() {
+  std::vector<std::string> names;
+  std::istringstream words(CHECKER_PROGRAM_NAMES);
+  for (std::string name; words >> name;) names.push_back(name);
+  return names;
+}
+
 std::string verdict_line(int test, const std::string& message, int points) {
   return "Test " + std::to_string(test) + " " + message + " " + std::to_string(points) + " puncte\r\n";
 }

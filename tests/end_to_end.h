@@ -155,6 +155,10 @@ struct CheckerProgram {
 
 const std::vector<CheckerProgram>& checker_programs();
 
+// The checkers of the registry (checkers/programs.txt), in its order, as the
+// build names them: the tables that cover every checker take them from here.
+std::vector<std::string> registry_names();
+
 // The program of that name; any other name fails the test.
 const CheckerProgram& checker_program(const std::string& name);
 

@@ -213,7 +213,7 @@ TEST_P(MemoryLimitTest, VerdictOrError203AtEveryLimitThatLoads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimitTest, testing::Values("tavik", "zarpa", "olmo", "vilmak"),
+INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimitTest, testing::ValuesIn(registry_names()),
                          [](const testing::TestParamInfo<std::string>& program) { return program.param; });
 
 

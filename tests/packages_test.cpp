@@ -334,11 +334,20 @@ double expected_score(const fs::path& source) {
 }
 
 struct PackageCase {
-  const char* name;
+  std::string name;
   bool scoring;  // validation: custom score, one score.txt on every accepted run
 };
 
-const PackageCase package_cases[] = {{"tavik", false}, {"zarpa", false}, {"olmo", true}, {"vilmak", false}};
+// Every checker of the registry, scored when its problem.yaml says so: the
+// tables below hold everything else of the package to that.
+std::vector<PackageCase> package_cases() {
+  std::vector<PackageCase> cases;
+  for (const std::string& name : registry_names()) {
+    const std::string yaml = "\n" + read_file(packages_dir + "/" + name + "/problem.yaml");
+    cases.push_back({name, yaml.find("\ntype: scoring") != std::string::npos});
+  }
+  return cases;
+}
 
 void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
 
@@ -560,6 +569,6 @@ TEST_P(PackageTest, JunkOutputIsNeverAJudgeError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, PackageTest, ::testing::ValuesIn(package_cases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Packages, PackageTest, ::testing::ValuesIn(package_cases()), CaseName());
 
 }  // namespace

@@ -103,9 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The tables cover exactly the programs the build makes, so that a program
 // added to checkers/programs.txt cannot go untested.
 TEST(EveryProgram, HasItsRowInTheTable) {
-  std::vector<std::string> built;
-  std::istringstream names(CHECKER_PROGRAM_NAMES);
-  for (std::string name; names >> name;) built.push_back(name);
+  std::vector<std::string> built = registry_names();
   std::vector<std::string> tabled;
   for (const CheckerProgram& p : checker_programs()) tabled.push_back(p.name);
   std::sort(built.begin(), built.end());

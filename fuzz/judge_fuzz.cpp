@@ -367,8 +367,8 @@ bool names_all(std::string_view reason, const std::vector<std::string>& names) {
 }
 
 // A judge error: exit 1, nothing on standard output, and its reason, one
-// line naming what the model says, in judgeerror.txt (problem packages) or on
-// standard error after "judge error: " (CMS).
+// line naming what the model says, on standard error after "judge error: "
+// and, for problem packages, in judgeerror.txt.
 bool same_judge_error(const Observed& got, const model::JudgeOutcome& want, bool cms) {
   if (got.status != 1 || !got.standard_output.empty()) return false;
   std::string_view reason;
@@ -377,10 +377,10 @@ bool same_judge_error(const Observed& got, const model::JudgeOutcome& want, bool
     if (!got.feedback.empty() || got.standard_error.substr(0, head.size()) != head) return false;
     reason = std::string_view(got.standard_error).substr(head.size());
   } else {
-    if (!got.standard_error.empty() || got.feedback.size() != 1 || got.feedback.count("judgeerror.txt") == 0) {
-      return false;
-    }
+    // The reason is on standard error too, for a person at a terminal.
+    if (got.feedback.size() != 1 || got.feedback.count("judgeerror.txt") == 0) return false;
     reason = got.feedback.at("judgeerror.txt");
+    if (got.standard_error != "judge error: " + std::string(reason)) return false;
   }
   return is_one_line(reason) && names_all(reason, want.reason_names);
 }

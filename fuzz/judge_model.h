@@ -17,7 +17,8 @@
 // - Problem packages: 42 for 10 points, or 1 to 9 with `partial`, else 43;
 //   judgemessage.txt holds the verdict line and LF, score.txt the points and
 //   LF on every accepted run with `partial`; a judge error is 1 with one line
-//   in judgeerror.txt. Nothing on standard output or standard error.
+//   in judgeerror.txt, and on standard error after "judge error: ". Nothing
+//   else on standard output or standard error.
 // - CMS: exit 0, the score points / 10 with one decimal on standard output,
 //   the message on standard error, each one line; a judge error is 1, nothing
 //   on standard output and "judge error: " with the reason on standard error.

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Builds the fuzz targets (each checker's, and each judge program's: judge_<name>)
-# and runs each of them for SECONDS seconds, all at
-# once, starting from the seeds in fuzz/corpus/<target>/. Exits non-zero when a
+# Builds the fuzz targets (the reading rules, the line ends, each checker and
+# each judge program, judge_<checker>) and runs each of them for SECONDS
+# seconds, all at once, starting from the seeds in fuzz/corpus/<target>/. Exits non-zero when a
 # target finds a crash, a sanitizer report or a broken property; the input that
 # did it is kept in build-fuzz/artifacts/<target>/.
 #   bash fuzz/run.sh [SECONDS]     (default 60)

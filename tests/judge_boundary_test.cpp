@@ -201,6 +201,40 @@ TEST(UnwritableGrade, FeedbackFileFitsToTheByte) {
   EXPECT_EQ(entry_names(folder.path("fb")), std::vector<std::string>{});
 }
 
+// A feedback folder that fills (no space left at the n-th write, injected by
+// strace): the run is a judge error whose reason reaches judgeerror.txt, and
+// no temporary file is left behind. A verdict line put before the folder
+// filled stays, beside the judge error that the exit status reports.
+TEST(UnwritableGrade, FeedbackFolderThatFills) {
+  constexpr const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (Debian package strace)";
+  const std::string reason = "the feedback files cannot be written in the feedback folder fb\n";
+  const struct {
+    const char* name;
+    const char* failing_write;
+    Files feedback;
+  } cases[] = {{"no room for the verdict line", "1", {{"judgeerror.txt", reason}}},
+               {"no room for the score", "2",
+                {{"judgemessage.txt", "Caracter X sau O 8 puncte\n"}, {"judgeerror.txt", reason}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JudgeFolder folder("ab xo\n", "ab XO\n");
+    const int team = open(folder.path("team").c_str(), O_RDONLY | O_CLOEXEC);
+    const RunOutcome outcome = run_program_prepared(
+        folder.root(), strace,
+        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+         std::string("inject=write:error=ENOSPC:when=") + c.failing_write, program_path("judge-olmo"), "in", "ans",
+         "fb", "partial"},
+        {}, team);
+    close(team);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.screen, "");
+    EXPECT_EQ(outcome.errors, "judge error: " + reason);
+    EXPECT_EQ(read_files(folder.path("fb")), c.feedback);
+    EXPECT_EQ(entry_names(folder.path("fb")).size(), c.feedback.size());
+  }
+}
+
 // --- the README's limits on every path -------------------------------------------
 
 // One way a grading can go, with what each protocol reports.
@@ -280,7 +314,10 @@ TEST_P(LimitPathTest, WithinTheReadmeLimits) {
       Files masked;
       for (const auto& [name, bytes] : package.files) masked[name] = mask_locations(bytes);
       EXPECT_EQ(masked, c.package_files);
-      EXPECT_EQ(package.screen + package.errors, "");
+      EXPECT_EQ(package.screen, "");
+      // A judge error's reason is on standard error too.
+      const auto reason = masked.find("judgeerror.txt");
+      EXPECT_EQ(mask_locations(package.errors), reason == masked.end() ? "" : "judge error: " + reason->second);
       EXPECT_LT(took, std::chrono::seconds(20)) << "the time bound of 1 s did not hold";
       if (c.held) continue;  // CMS reads a file it is given, never a pipe
       const RunOutcome cms = folder.run(program, Protocol::cms, {}, limit.setup);
@@ -292,6 +329,74 @@ TEST_P(LimitPathTest, WithinTheReadmeLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LimitPathTest, testing::ValuesIn(paths), CaseName());
+
+// A file of a terabyte of holes reads as blank bytes for minutes: the time
+// bound ends the run wherever it stands, on a team output read as a file
+// (CMS's user_output, or standard input), and on the rerun after 106, which
+// reads the answer in the output's place.
+struct BoundCase {
+  const char* name;
+  std::string checker;
+  Protocol protocol;
+  Files files;       // in, ans, team
+  std::string huge;  // the file that gets a terabyte of holes after its bytes
+  std::string reason;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+class TimeBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(TimeBoundTest, EndsTheRunOnEveryPath) {
+  const BoundCase& c = GetParam();
+  ScratchDirectory folder;
+  // In a folder of their own: a run's outcome reads back the files where it runs.
+  ASSERT_TRUE(make_folder(folder.path() + "/files", 0755));
+  write_files(folder.path() + "/files", c.files);
+  ASSERT_TRUE(make_folder(folder.path() + "/fb", 0755));
+  if (truncate((folder.path() + "/files/" + c.huge).c_str(), off_t{1} << 40) != 0) {
+    GTEST_SKIP() << "this file system cannot hold a sparse file of a terabyte";
+  }
+  const bool package = c.protocol == Protocol::package;
+  const Limit limits[] = {{"no limit", {}}, {"8 open files", [] { open_files_limit(8); }}};
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.name);
+    const int team = open((folder.path() + "/files/team").c_str(), O_RDONLY | O_CLOEXEC);
+    const auto started = std::chrono::steady_clock::now();
+    const RunOutcome outcome =
+        run_program_prepared(folder.path(), "judge-" + c.checker,
+                             {"--time-bound=1", "files/in", "files/ans", package ? "fb" : "files/team"}, limit.setup,
+                             team);
+    const auto took = std::chrono::steady_clock::now() - started;
+    close(team);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.screen, "");
+    const Files feedback = read_files(folder.path() + "/fb");
+    for (const auto& [name, bytes] : feedback) unlink((folder.path() + "/fb/" + name).c_str());
+    const std::string reason = package ? (feedback.count("judgeerror.txt") != 0 ? feedback.at("judgeerror.txt") : "")
+                                       : outcome.errors;
+    EXPECT_EQ(reason.rfind((package ? "" : "judge error: ") + c.reason, 0), 0u) << reason;
+    EXPECT_EQ(reason.find('\n'), reason.size() - 1) << reason;
+    EXPECT_EQ(feedback.size(), package ? 1u : 0u);
+    EXPECT_LT(took, std::chrono::seconds(20)) << "the time bound of 1 s did not hold";
+  }
+}
+
+const std::string vilmak_bound =
+    "the check of vilmak did not end within the time bound of 1 s: the team output was still being read\n";
+// On the rerun the answer is what is being read.
+const std::string zarpa_bound = "the check of zarpa did not end within the time bound of 1 s";
+const Files zarpa_rerun = {{"in", "3 2\n"}, {"ans", "1 2 3\n4 5 6\n"}, {"team", "1 2 3x\n4 5 6\n"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TimeBoundTest,
+    testing::Values(BoundCase{"cms_user_output", "vilmak", Protocol::cms,
+                              {{"in", "1\n"}, {"ans", "17\n"}, {"team", ""}}, "team", vilmak_bound},
+                    BoundCase{"package_standard_input", "vilmak", Protocol::package,
+                              {{"in", "1\n"}, {"ans", "17\n"}, {"team", ""}}, "team", vilmak_bound},
+                    BoundCase{"cms_rerun", "zarpa", Protocol::cms, zarpa_rerun, "ans", zarpa_bound},
+                    BoundCase{"package_rerun", "zarpa", Protocol::package, zarpa_rerun, "ans", zarpa_bound}),
+    CaseName());
 
 // The README: a run never starts a process, so a process limit of 1 holds it
 // (as root that limit binds nothing, so the calls are watched instead).

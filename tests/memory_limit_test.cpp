@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,5 +215,78 @@ TEST_P(MemoryLimitTest, VerdictOrError203AtEveryLimitThatLoads) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimitTest, testing::Values("tavik", "zarpa", "olmo", "vilmak"),
                          [](const testing::TestParamInfo<std::string>& program) { return program.param; });
+
+
+// The judge programs under the same limits, on each path a grading takes (a
+// verdict, the rerun after error 106, a judge error after both runs) in both
+// protocols: once a program runs, its outcome is the one it gives without a
+// limit, or a judge error (exit 1 and its reason), never a signal.
+struct JudgePath {
+  std::string name;
+  std::string answer;
+  std::string team;
+  bool package;
+};
+
+void PrintTo(const JudgePath& c, std::ostream* out) { *out << c.name; }
+
+class JudgeMemoryLimitTest : public testing::TestWithParam<JudgePath> {};
+
+RunOutcome run_judge_limited(const JudgePath& c, const ChildSetup& limit) {
+  const std::string directory = make_temporary_directory();
+  write_files(directory, {{"in", "1\n"}, {"ans", c.answer}, {"team", c.team}});
+  mkdir((directory + "/fb").c_str(), 0755);
+  const int team = open((directory + "/team").c_str(), O_RDONLY | O_CLOEXEC);
+  RunOutcome outcome =
+      run_program_prepared(directory, "judge-vilmak", {"in", "ans", c.package ? "fb" : "team"}, limit, team);
+  close(team);
+  outcome.files = read_files(directory + "/fb");
+  remove_directory(directory);
+  return outcome;
+}
+
+bool is_judge_error(const RunOutcome& outcome, bool package) {
+  if (outcome.status != 1 || !outcome.screen.empty()) return false;
+  const std::string reason = package && outcome.files.count("judgeerror.txt") != 0 ? outcome.files.at("judgeerror.txt")
+                                                                                    : outcome.errors;
+  return !reason.empty() && reason.find('\n') == reason.size() - 1;
+}
+
+TEST_P(JudgeMemoryLimitTest, OutcomeOrJudgeErrorAtEveryLimitThatLoads) {
+  if (sanitized) GTEST_SKIP() << "a sanitizer reserves more address space than any limit here";
+  const JudgePath& c = GetParam();
+  const RunOutcome normal = run_judge_limited(c, {});
+  constexpr rlim_t kib = 1024;
+  int own_outcomes = 0;
+  rlim_t first_start = 0;
+  const auto run_at = [&](rlim_t limit) {
+    const RunOutcome outcome = run_judge_limited(c, limited_to(limit));
+    if (outcome.status == not_traceable) return false;
+    SCOPED_TRACE(c.name + " under a limit of " + std::to_string(limit / 1024) + " KiB");
+    EXPECT_NE(outcome.status, timed_out);
+    if (outcome.status == not_started) return true;
+    if (first_start == 0) first_start = limit;
+    const bool own = outcome.status == normal.status && outcome.screen == normal.screen &&
+                     outcome.errors == normal.errors && outcome.files == normal.files;
+    if (own) ++own_outcomes;
+    EXPECT_TRUE(own || is_judge_error(outcome, c.package))
+        << "status " << outcome.status << ", " << visible(outcome.screen) << visible(outcome.errors);
+    return true;
+  };
+  for (rlim_t limit = 1024 * kib; limit <= 64 * 1024 * kib && first_start == 0; limit += 256 * kib) {
+    if (!run_at(limit)) GTEST_SKIP() << "tracing a child is not possible here";
+  }
+  ASSERT_NE(first_start, 0u) << "the program never started";
+  for (rlim_t limit = first_start - 256 * kib; limit < first_start + 512 * kib; limit += 4 * kib) run_at(limit);
+  EXPECT_GT(own_outcomes, 0) << "no limit gave the program's own outcome";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, JudgeMemoryLimitTest,
+    testing::Values(JudgePath{"package_verdict", "17\n", "18\n", true}, JudgePath{"cms_verdict", "17\n", "18\n", false},
+                    JudgePath{"package_rerun", "17\n", "17x\n", true}, JudgePath{"cms_rerun", "17\n", "17x\n", false},
+                    JudgePath{"package_judge_error", "x\n", "17x\n", true},
+                    JudgePath{"cms_judge_error", "x\n", "17x\n", false}),
+    [](const testing::TestParamInfo<JudgePath>& path) { return path.param.name; });
 
 }  // namespace

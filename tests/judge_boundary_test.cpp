@@ -353,6 +353,9 @@ TEST_P(TimeBoundTest, EndsTheRunOnEveryPath) {
   // In a folder of their own: a run's outcome reads back the files where it runs.
   ASSERT_TRUE(make_folder(folder.path() + "/files", 0755));
   write_files(folder.path() + "/files", c.files);
+  // CMS's names, which judge-<name> takes CMS's call under.
+  ASSERT_EQ(symlink("ans", (folder.path() + "/files/correct_output.txt").c_str()), 0);
+  ASSERT_EQ(symlink("team", (folder.path() + "/files/user_output.txt").c_str()), 0);
   ASSERT_TRUE(make_folder(folder.path() + "/fb", 0755));
   if (truncate((folder.path() + "/files/" + c.huge).c_str(), off_t{1} << 40) != 0) {
     GTEST_SKIP() << "this file system cannot hold a sparse file of a terabyte";
@@ -365,8 +368,10 @@ TEST_P(TimeBoundTest, EndsTheRunOnEveryPath) {
     const auto started = std::chrono::steady_clock::now();
     const RunOutcome outcome =
         run_program_prepared(folder.path(), "judge-" + c.checker,
-                             {"--time-bound=1", "files/in", "files/ans", package ? "fb" : "files/team"}, limit.setup,
-                             team);
+                             package ? std::vector<std::string>{"--time-bound=1", "files/in", "files/ans", "fb"}
+                                     : std::vector<std::string>{"--time-bound=1", "files/in", "files/correct_output.txt",
+                                                                "files/user_output.txt"},
+                             limit.setup, team);
     const auto took = std::chrono::steady_clock::now() - started;
     close(team);
     EXPECT_EQ(outcome.status, 1);

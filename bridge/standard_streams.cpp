@@ -22,7 +22,9 @@ std::string standard_input_failure() {
   struct stat info{};
   if (fstat(0, &info) != 0 || S_ISDIR(info.st_mode)) return "standard input, the team output, is a folder";
   // A person typing would be read as the team output until the time bound.
-  if (isatty(0) == 1) return "standard input is a terminal: the team output goes on standard input (... feedback_dir < team_output)";
+  if (isatty(0) == 1) {
+    return "standard input is a terminal: the team output goes on standard input (... feedback_dir < team_output)";
+  }
   return "";
 }
 

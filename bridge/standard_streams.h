@@ -3,8 +3,8 @@
 #include <string>
 
 // Why standard input cannot be read as the team output (closed, open for
-// writing only, a folder, or a terminal), or "". Asked first, while a closed descriptor 0
-// is still closed.
+// writing only, a folder, or a terminal), or "". Asked first, while a closed
+// descriptor 0 is still closed.
 std::string standard_input_failure();
 
 // Standard input, the team output, read as it comes: a pipe that the judge

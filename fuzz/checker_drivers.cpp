@@ -11,34 +11,36 @@ struct ProcessEnd {
   int status;
 };
 
-const CheckerEntry& registered(std::string_view name) {
+}  // namespace
+
+void exit_process(int status) { throw ProcessEnd{status}; }
+
+const CheckerEntry& registered_checker(std::string_view name) {
   for (const CheckerEntry& entry : checker_registry) {
     if (entry.name == name) return entry;
   }
   __builtin_trap();  // a fuzz target names a checker of the registry
 }
 
-// As the program's main does (checker_entry.cpp). The run is a local here,
-// so that its files are released when the process's end unwinds back to the
-// fuzzer.
-void drive(const CheckerEntry& checker, int argc, char** argv) {
-  TestRun run;
-  start_test_run(run, *checker.config, argc, argv);
-  checker.enter(run);
-}
-
-}  // namespace
-
-void exit_process(int status) { throw ProcessEnd{status}; }
-
-int run_driven(std::string_view name, int argc, char** argv) {
-  const CheckerEntry& checker = registered(name);
+int until_process_end(const std::function<void()>& body) {
   // A run that ended in the report left its code pending; a process starts clear.
   io_result();
   try {
-    drive(checker, argc, argv);
+    body();
   } catch (const ProcessEnd& end) {
     return end.status;
   }
-  __builtin_trap();  // a check never returns
+  __builtin_trap();  // the body never returns
+}
+
+// As the program's main does (checker_entry.cpp). The run is a local here,
+// so that its files are released when the process's end unwinds back to the
+// fuzzer.
+int run_driven(std::string_view name, int argc, char** argv) {
+  const CheckerEntry& checker = registered_checker(name);
+  return until_process_end([&] {
+    TestRun run;
+    start_test_run(run, *checker.config, argc, argv);
+    checker.enter(run);
+  });
 }

@@ -22,7 +22,6 @@
 //   score sheet, tally
 //              the result files' bytes, for those that exist beforehand
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,8 +45,6 @@ using model::Directory;
 
 // The checker of the registry that this target runs, named by its build.
 constexpr std::string_view fuzzed_checker = FUZZED_CHECKER;
-
-constexpr std::string_view section_separator = "~~~\n";
 
 enum Section { choices, arguments, output, reference, input, score_sheet, tally, section_count };
 
@@ -92,18 +89,6 @@ struct Case {
   Directory directory;
   std::vector<std::string> arguments;
 };
-
-std::vector<std::string_view> split_sections(std::string_view bytes) {
-  std::vector<std::string_view> sections;
-  while (sections.size() + 1 < section_count) {
-    const std::size_t end = bytes.find(section_separator);
-    if (end == std::string_view::npos) break;
-    sections.push_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + section_separator.size());
-  }
-  sections.push_back(bytes);
-  return sections;
-}
 
 unsigned choice(std::string_view picks, Choice which, std::size_t count) {
   if (which >= picks.size()) return 0;
@@ -151,7 +136,7 @@ std::vector<std::string> split_arguments(std::string_view bytes) {
 }
 
 Case decode(const uint8_t* data, std::size_t size) {
-  std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size), section_count);
   const bool reference_given = sections.size() > reference;
   sections.resize(section_count);
   const std::string key = reference_given ? std::string(sections[reference]) : checker_model.answer_key(sections[output]);
@@ -177,29 +162,7 @@ std::string base_directory;
 std::string test_directory;
 int start_directory = -1;  // the fuzzer's own, for its corpus and artifact paths
 
-std::string read_file(const std::string& name) {
-  std::string bytes;
-  const int fd = open(name.c_str(), O_RDONLY);
-  require(fd >= 0);
-  char block[4096];
-  ssize_t got;
-  while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
-  require(got == 0);
-  close(fd);
-  return bytes;
-}
-
-std::vector<std::string> entry_names() {
-  std::vector<std::string> names;
-  DIR* listing = opendir(test_directory.c_str());
-  require(listing != nullptr);
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  return names;
-}
+std::vector<std::string> entry_names() { return folder_entries(test_directory); }
 
 void empty_test_directory() {
   for (const std::string& name : entry_names()) require(unlink((test_directory + "/" + name).c_str()) == 0);
@@ -214,7 +177,7 @@ void lay_out(const Directory& directory) {
 
 Directory read_test_directory() {
   Directory directory;
-  for (const std::string& name : entry_names()) directory[name] = read_file(test_directory + "/" + name);
+  for (const std::string& name : entry_names()) directory[name] = read_whole_file(test_directory + "/" + name);
   return directory;
 }
 
@@ -224,7 +187,7 @@ void clear_screen() {
   require(lseek(STDOUT_FILENO, 0, SEEK_SET) == 0);
 }
 
-std::string read_screen() { return read_file(base_directory + "/screen"); }
+std::string read_screen() { return read_whole_file(base_directory + "/screen"); }
 
 // ---- The run and the comparison ----------------------------------------------
 

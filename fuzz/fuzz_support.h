@@ -1,11 +1,14 @@
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A broken property traps, so that libFuzzer keeps the input that broke it.
 inline void require(bool condition) {
@@ -23,4 +26,45 @@ inline void write_whole_file(const std::string& name, const uint8_t* data, std::
     done += static_cast<std::size_t>(wrote);
   }
   close(fd);
+}
+
+// The whole content of the file at `path`.
+inline std::string read_whole_file(const std::string& path) {
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY);
+  require(fd >= 0);
+  char block[4096];
+  ssize_t got;
+  while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
+  require(got == 0);
+  close(fd);
+  return bytes;
+}
+
+// The names of the folder's entries, but "." and "..".
+inline std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(folder.c_str());
+  require(listing != nullptr);
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  return names;
+}
+
+// An input cut into at most `count` sections at the four bytes "~~~" LF; the
+// last section keeps the rest, separators included.
+inline std::vector<std::string_view> split_sections(std::string_view bytes, std::size_t count) {
+  constexpr std::string_view separator = "~~~\n";
+  std::vector<std::string_view> sections;
+  while (sections.size() + 1 < count) {
+    const std::size_t end = bytes.find(separator);
+    if (end == std::string_view::npos) break;
+    sections.push_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + separator.size());
+  }
+  sections.push_back(bytes);
+  return sections;
 }

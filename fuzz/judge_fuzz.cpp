@@ -22,7 +22,6 @@
 //              the one the output would be right against (the checker's
 //              answer_key), so that near-correct answers are common
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -46,8 +45,6 @@ namespace {
 
 // The checker of the registry that this target runs, named by its build.
 constexpr std::string_view fuzzed_checker = FUZZED_CHECKER;
-
-constexpr std::string_view section_separator = "~~~\n";
 
 enum Section { choices, output, answer, input, section_count };
 enum Choice { caller_choice, flags_choice, team_output_choice, judge_files_choice };
@@ -74,25 +71,13 @@ struct Case {
   }
 };
 
-std::vector<std::string_view> split_sections(std::string_view bytes) {
-  std::vector<std::string_view> sections;
-  while (sections.size() + 1 < section_count) {
-    const std::size_t end = bytes.find(section_separator);
-    if (end == std::string_view::npos) break;
-    sections.push_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + section_separator.size());
-  }
-  sections.push_back(bytes);
-  return sections;
-}
-
 unsigned choice(std::string_view picks, Choice which, unsigned count) {
   if (which >= picks.size()) return 0;
   return static_cast<unsigned char>(picks[which] - '0') % count;
 }
 
 Case decode(const uint8_t* data, std::size_t size) {
-  std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size), section_count);
   const bool answer_given = sections.size() > answer;
   sections.resize(section_count);
   const std::string_view picks = sections[choices];
@@ -121,39 +106,15 @@ int fuzzer_errors = -1;  // the fuzzer's own standard error, for its reports
 
 std::string path_of(const std::string& name) { return folder + "/" + name; }
 
-std::string read_file(const std::string& path) {
-  std::string bytes;
-  const int fd = open(path.c_str(), O_RDONLY);
-  require(fd >= 0);
-  char block[4096];
-  ssize_t got;
-  while ((got = read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
-  require(got == 0);
-  close(fd);
-  return bytes;
-}
-
-std::vector<std::string> entry_names(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(path.c_str());
-  require(listing != nullptr);
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(listing);
-  return names;
-}
-
 // The feedback folder's files, each a regular file with its bytes; anything
 // else (a folder, a link) traps, as does a file the model does not expect.
 model::Directory read_feedback() {
   model::Directory files;
-  for (const std::string& name : entry_names(path_of("feedback"))) {
+  for (const std::string& name : folder_entries(path_of("feedback"))) {
     const std::string path = path_of("feedback/" + name);
     struct stat info{};
     require(lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode));
-    files[name] = read_file(path);
+    files[name] = read_whole_file(path);
     require(unlink(path.c_str()) == 0);
   }
   return files;
@@ -285,7 +246,7 @@ struct Observed {
 std::string take_result() {
   const std::string path = path_of("result");
   if (access(path.c_str(), F_OK) != 0) return "";
-  std::string bytes = read_file(path);
+  std::string bytes = read_whole_file(path);
   require(unlink(path.c_str()) == 0);
   return bytes;
 }
@@ -315,7 +276,8 @@ Observed call(const Case& test) {
   for (const int descriptor : open_descriptors()) {
     if (before.count(descriptor) == 0) close(descriptor);
   }
-  return {status, read_file(judge_output_path), read_file(judge_errors_path), read_feedback(), take_result()};
+  return {status, read_whole_file(judge_output_path), read_whole_file(judge_errors_path), read_feedback(),
+          take_result()};
 }
 
 // ---- The model's side -----------------------------------------------------------

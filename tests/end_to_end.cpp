@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -405,4 +407,27 @@ std::string swap_case(std::string name) {
     else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return name;
+}
+
+bool set_append_only(const std::string& path, bool on, std::string& why_not) {
+  const int descriptor = open(path.c_str(), O_RDONLY);
+  int flags = 0;
+  bool done = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  if (!done) why_not = std::strerror(errno);
+  if (descriptor >= 0) close(descriptor);
+  return done;
+}
+
+void standard_output_reader_gone() {
+  int ends[2];
+  if (pipe(ends) != 0) _exit(125);
+  close(ends[0]);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+  // A harness may have left SIGPIPE at its default; the program must cope.
+  signal(SIGPIPE, SIG_DFL);
 }

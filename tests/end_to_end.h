@@ -41,6 +41,14 @@ RunOutcome run_program(const std::string& program, const Files& files,
 RunOutcome run_program_in(const std::string& directory, const std::string& program,
                           const std::vector<std::string>& arguments = {"output", "3"});
 
+// Sets or clears a file's append-only flag (chattr +a); false with the reason
+// when the file system or the user cannot.
+bool set_append_only(const std::string& path, bool on, std::string& why_not);
+
+// For a program's process before exec: standard output on a pipe whose reader
+// has gone, SIGPIPE at its default.
+void standard_output_reader_gone();
+
 // Directory helpers for tests that arrange more than plain files.
 std::string make_temporary_directory();
 // The mode of every file write_files makes, whatever the umask: readable by

@@ -83,17 +83,6 @@ void close_descriptors(std::initializer_list<int> descriptors) {
   for (const int descriptor : descriptors) close(descriptor);
 }
 
-// Standard output on a pipe that nobody reads any more.
-void screen_reader_gone() {
-  int ends[2];
-  if (pipe(ends) != 0) _exit(125);
-  close(ends[0]);
-  dup2(ends[1], STDOUT_FILENO);
-  close(ends[1]);
-  // A harness may have left SIGPIPE at its default; the checker must cope.
-  signal(SIGPIPE, SIG_DFL);
-}
-
 void limit_file_size(rlim_t bytes) {
   const rlimit limit{bytes, bytes};
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
@@ -227,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ScreenReaderGone, FaultTest,
     testing::Values(
-        process_row("verdict", all_files, Expected{"", 101, {}}, screen_reader_gone),
+        process_row("verdict", all_files, Expected{"", 101, {}}, standard_output_reader_gone),
         process_row("verdict_with_new_result_files", vilmak.correct,
-                    Expected{"", 101, {{"borderou.rez", vilmak.header}, {"PUNCTAJ.TXT", ""}}}, screen_reader_gone),
+                    Expected{"", 101, {{"borderou.rez", vilmak.header}, {"PUNCTAJ.TXT", ""}}}, standard_output_reader_gone),
         EndToEndCase{"notice_before_any_result_file_is_opened",
                      "vilmak",
                      {"vilmak.out"},
@@ -238,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                      101,
                      {},
                      {},
-                     screen_reader_gone},
-        process_row("absence_verdict", earlier_without("vilmak.out"), Expected{"", 101, {}}, screen_reader_gone)),
+                     standard_output_reader_gone},
+        process_row("absence_verdict", earlier_without("vilmak.out"), Expected{"", 101, {}}, standard_output_reader_gone)),
     CaseName());
 
 // Host failures while opening map to 3 (path), 5 (access, directory); write

@@ -139,16 +139,6 @@ void standard_descriptor_on(int descriptor, const char* path) {
   close(device);
 }
 
-// A pipe whose reader has gone: SIGPIPE is ignored, the write fails.
-void standard_output_reader_gone() {
-  int ends[2];
-  if (pipe(ends) != 0) _exit(125);
-  close(ends[0]);
-  dup2(ends[1], STDOUT_FILENO);
-  close(ends[1]);
-  signal(SIGPIPE, SIG_DFL);
-}
-
 TEST(UnwritableGrade, CmsScoreOrMessageLostIsAJudgeError) {
   JudgeFolder folder("17\n", "17\n");
   for (const std::string program : {"judge-vilmak", "judge-bridge"}) {

@@ -87,21 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
 
 // --- a result file that can grow but never shrink -----------------------------
 
-// Sets or clears the append-only flag; false with the reason when the file
-// system or the user cannot.
-bool set_append_only(const std::string& path, bool on, std::string& why_not) {
-  const int descriptor = open(path.c_str(), O_RDONLY);
-  int flags = 0;
-  bool done = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-    done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  if (!done) why_not = std::strerror(errno);
-  if (descriptor >= 0) close(descriptor);
-  return done;
-}
-
 struct AppendOnlyCase {
   const char* name;
   std::vector<std::string> append_only;  // the result files flagged before the run

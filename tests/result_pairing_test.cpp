@@ -4,14 +4,9 @@
 // that is not there. Every pair, each with the screen, the status and the
 // bytes of every file afterwards: both lines or neither, never one alone.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,19 +59,6 @@ std::string case_name(const testing::TestParamInfo<Pairing>& info) {
 
 void PrintTo(const Pairing& c, std::ostream* out) {
   *out << "sheet " << kind_name(c.sheet) << ", tally " << kind_name(c.tally);
-}
-
-bool set_append_only(const std::string& path, bool on, std::string& why_not) {
-  const int descriptor = open(path.c_str(), O_RDONLY);
-  int flags = 0;
-  bool done = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-    done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  if (!done) why_not = std::strerror(errno);
-  if (descriptor >= 0) close(descriptor);
-  return done;
 }
 
 // One result file of `kind` under `name`, holding `earlier` where it holds

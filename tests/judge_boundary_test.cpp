@@ -400,22 +400,26 @@ TEST(ProcessLimit, NoPathStartsAProcess) {
   if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed (Debian package strace)";
   for (const PathCase& c : paths) {
     if (c.held) continue;
-    for (const Protocol protocol : {Protocol::package, Protocol::cms}) {
-      SCOPED_TRACE(std::string(c.name) + (protocol == Protocol::package ? ", package" : ", cms"));
-      JudgeFolder folder(c.answer, c.team);
-      std::vector<std::string> words = {"-f", "-qq", "-o", folder.path("calls"), "-e", "trace=fork,vfork,clone,clone3,execve",
-                                        program_path("judge-vilmak")};
-      const std::vector<std::string> files = judge_file_words(protocol);
-      words.insert(words.end(), files.begin(), files.end());
-      const int team = open(folder.path("team").c_str(), O_RDONLY | O_CLOEXEC);
-      const RunOutcome outcome = run_program_prepared(folder.root(), strace, words, {}, team);
-      close(team);
-      EXPECT_EQ(outcome.status, protocol == Protocol::package ? c.package_status : c.cms_status);
-      const std::string calls = read_file(folder.path("calls"));
-      // The one execve is strace's start of the program itself.
-      EXPECT_EQ(calls.find("execve("), calls.rfind("execve(")) << calls;
-      EXPECT_EQ(calls.find("clone"), std::string::npos) << calls;
-      EXPECT_EQ(calls.find("fork("), std::string::npos) << calls;
+    for (const std::string program : {"judge-vilmak", "judge-bridge"}) {
+      for (const Protocol protocol : {Protocol::package, Protocol::cms}) {
+        const bool package = protocol == Protocol::package;
+        SCOPED_TRACE(std::string(c.name) + ", " + program + (package ? ", package" : ", cms"));
+        JudgeFolder folder(c.answer, c.team);
+        std::vector<std::string> words = {"-f", "-qq", "-o", folder.path("calls"), "-e",
+                                          "trace=fork,vfork,clone,clone3,execve", program_path(program)};
+        if (program == "judge-bridge") words.insert(words.end(), {package ? "kattis" : "cms", "vilmak"});
+        const std::vector<std::string> files = judge_file_words(protocol);
+        words.insert(words.end(), files.begin(), files.end());
+        const int team = open(folder.path("team").c_str(), O_RDONLY | O_CLOEXEC);
+        const RunOutcome outcome = run_program_prepared(folder.root(), strace, words, {}, team);
+        close(team);
+        EXPECT_EQ(outcome.status, package ? c.package_status : c.cms_status);
+        const std::string calls = read_file(folder.path("calls"));
+        // The one execve is strace's start of the program itself.
+        EXPECT_EQ(calls.find("execve("), calls.rfind("execve(")) << calls;
+        EXPECT_EQ(calls.find("clone"), std::string::npos) << calls;
+        EXPECT_EQ(calls.find("fork("), std::string::npos) << calls;
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "run/checker_run.h"
 #include "run/process_exit.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+// In the order of outcome_forms.
 enum class Outcome { accepted, wrong_answer, points, fail };
 
 // What one run tells the judge.
@@ -22,46 +24,26 @@ struct TestlibResult {
   std::string message;  // the check's message, or why the run cannot grade
 };
 
+// How testlib tells each outcome: the words that start the standard-error
+// line, the XML outcome, and the exit code, by default and built for ejudge.
+struct OutcomeForm {
+  std::string_view words;
+  std::string_view xml;
+  int exit_code;
+  int ejudge_exit_code;
+};
+
+constexpr OutcomeForm outcome_forms[] = {
+    {"ok ", "accepted", 0, 0},
+    {"wrong answer ", "wrong-answer", 1, 5},
+    {"points ", "points", 7, 7},
+    {"FAIL ", "fail", 3, 6},
+};
+
+const OutcomeForm& form_of(Outcome outcome) { return outcome_forms[static_cast<int>(outcome)]; }
+
 int exit_code(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::accepted:
-      return 0;
-    case Outcome::wrong_answer:
-      return built_for_ejudge ? 5 : 1;
-    case Outcome::points:
-      return 7;
-    case Outcome::fail:
-      break;
-  }
-  return built_for_ejudge ? 6 : 3;
-}
-
-std::string verdict_words(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::accepted:
-      return "ok ";
-    case Outcome::wrong_answer:
-      return "wrong answer ";
-    case Outcome::points:
-      return "points ";
-    case Outcome::fail:
-      break;
-  }
-  return "FAIL ";
-}
-
-std::string xml_outcome(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::accepted:
-      return "accepted";
-    case Outcome::wrong_answer:
-      return "wrong-answer";
-    case Outcome::points:
-      return "points";
-    case Outcome::fail:
-      break;
-  }
-  return "fail";
+  return built_for_ejudge ? form_of(outcome).ejudge_exit_code : form_of(outcome).exit_code;
 }
 
 // 1 to 9 points of the full mark on the build's scale: 7, 70 or 0.7.
@@ -85,7 +67,7 @@ std::string file_message(const TestlibResult& result) {
 // The standard-error line, or two for absolute points.
 std::string error_lines(const TestlibResult& result) {
   const std::string message = one_line(result.message);
-  if (result.outcome != Outcome::points) return verdict_words(result.outcome) + message + "\n";
+  if (result.outcome != Outcome::points) return std::string(form_of(result.outcome).words) + message + "\n";
   if (points_scale == full_mark) return "points " + result.points + "\n" + message + "\n";
   return "points " + result.points + " " + message + "\n";
 }
@@ -114,7 +96,7 @@ std::string xml_text(const std::string& message) {
 
 std::string xml_line(const TestlibResult& result) {
   std::string line = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"" +
-                     xml_outcome(result.outcome) + "\"";
+                     std::string(form_of(result.outcome).xml) + "\"";
   if (result.outcome == Outcome::points) line += " points = \"" + points_attribute(result.points) + "\"";
   return line + ">" + xml_text(file_message(result)) + "</result>\n";
 }

@@ -29,20 +29,14 @@ void set_judge_output_aside(int judge_output, int screen) {
   if (dup2(screen, STDOUT_FILENO) < 0) __builtin_trap();
 }
 
-namespace {
-
-// The exit status that the grading of `parsed` ends with.
-int graded(const ParsedRequest& parsed) {
-  return until_process_end([&] { grade(parsed); });
-}
-
-}  // namespace
-
 int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv) {
   const CheckerEntry& checker = registered_checker(name);
-  return graded(bridge ? parse_bridge_command_line(argc, argv) : parse_judge_command_line(checker, argc, argv));
+  return until_process_end([&] {
+    grade(bridge ? parse_bridge_command_line(argc, argv) : parse_judge_command_line(checker, argc, argv));
+  });
 }
 
 int run_testlib_driven(std::string_view name, int argc, char** argv) {
-  return graded(parse_testlib_command_line(registered_checker(name), argc, argv));
+  const CheckerEntry& checker = registered_checker(name);
+  return until_process_end([&] { grade(parse_testlib_command_line(checker, argc, argv)); });
 }

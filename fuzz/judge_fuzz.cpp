@@ -276,7 +276,8 @@ Observed call(const Case& test) {
   for (const int descriptor : open_descriptors()) {
     if (before.count(descriptor) == 0) close(descriptor);
   }
-  return {status, read_whole_file(judge_output_path), read_whole_file(judge_errors_path), read_feedback(), take_result()};
+  return {status, read_whole_file(judge_output_path), read_whole_file(judge_errors_path), read_feedback(),
+          take_result()};
 }
 
 // ---- The model's side -----------------------------------------------------------

@@ -60,6 +60,7 @@ struct CheckEnd {
   int points = 0;
   std::string message;
   int code = 0;
+  std::size_t missing_number = 0;  // a judge file that ended: which of its numbers was asked for
 };
 
 inline CheckEnd legacy_check(const JudgeFiles& files, bool raw) {
@@ -71,8 +72,8 @@ inline CheckEnd legacy_check(const JudgeFiles& files, bool raw) {
   ModelRun run(directory, {"output", "0"});
   Ending ending = checker_model.run(run);
   // The first number read past a judge file's end ends the run there.
-  if (run.input.read_past_end) return {CheckEnd::Kind::input_ended};
-  if (run.reference.read_past_end) return {CheckEnd::Kind::answer_ended};
+  if (run.input.read_past_end) return {CheckEnd::Kind::input_ended, 0, {}, 0, run.input.numbers_read + 1};
+  if (run.reference.read_past_end) return {CheckEnd::Kind::answer_ended, 0, {}, 0, run.reference.numbers_read + 1};
   if (ending.error == 0 && run.status != 0) ending = run_error(run.status);
   if (ending.error != 0) return {CheckEnd::Kind::run_time_error, 0, {}, ending.error};
   return {CheckEnd::Kind::verdict, ending.points, ending.message};
@@ -99,13 +100,18 @@ inline JudgeGrade judge_error_naming(std::vector<std::string> names) { return {t
 
 inline std::string runtime_error_text(int code) { return "Runtime error " + std::to_string(1000 + code).substr(1); }
 
+// A judge file that ended too soon: the reason names it and the number missing.
+inline JudgeGrade ended_too_soon(const CheckEnd& end, const FileLabels& labels) {
+  const std::string& file = end.kind == CheckEnd::Kind::input_ended ? labels.input : labels.answer;
+  return judge_error_naming({file, "number " + std::to_string(end.missing_number) + ","});
+}
+
 inline JudgeGrade judge_grade(const JudgeFiles& files, bool raw, const FileLabels& labels) {
   const CheckEnd first = legacy_check(files, raw);
   switch (first.kind) {
     case CheckEnd::Kind::input_ended:
-      return judge_error_naming({labels.input});
     case CheckEnd::Kind::answer_ended:
-      return judge_error_naming({labels.answer});
+      return ended_too_soon(first, labels);
     case CheckEnd::Kind::verdict:
       return {false, first.points, first.message,
               first.message + " " + std::to_string(first.points) + " puncte", {}};
@@ -114,8 +120,9 @@ inline JudgeGrade judge_grade(const JudgeFiles& files, bool raw, const FileLabel
   }
   if (first.code != 106) return judge_error_naming({labels.answer, runtime_error_text(first.code)});
   const CheckEnd again = legacy_check({files.answer, files.answer, files.input}, raw);
-  if (again.kind == CheckEnd::Kind::input_ended) return judge_error_naming({labels.input});
-  if (again.kind == CheckEnd::Kind::answer_ended) return judge_error_naming({labels.answer});
+  if (again.kind == CheckEnd::Kind::input_ended || again.kind == CheckEnd::Kind::answer_ended) {
+    return ended_too_soon(again, labels);
+  }
   if (again.kind == CheckEnd::Kind::run_time_error) {
     return judge_error_naming({labels.answer, runtime_error_text(106), runtime_error_text(again.code)});
   }

@@ -99,6 +99,7 @@ struct ModelFile {
   // A number was asked for where the readable text had ended (nothing left
   // but blank bytes, or the end mark): the legacy rule reads it as 0.
   bool read_past_end = false;
+  std::size_t numbers_read = 0;  // the tokens taken as numbers so far
 
   bool at_end() const { return pos == text.size() || byte() == end_mark; }
   unsigned char byte() const { return static_cast<unsigned char>(text[pos]); }
@@ -114,6 +115,7 @@ struct ModelFile {
       read_past_end = true;
       return 0;
     }
+    ++numbers_read;
     const std::size_t start = pos;
     while (pos < text.size() && pos - start < 32 && !is_blank(byte()) && byte() != end_mark) ++pos;
     const Number number = parse_number(std::string_view(text).substr(start, pos - start));

@@ -343,23 +343,25 @@ TEST_P(TimeBoundTest, EndsTheRunOnEveryPath) {
   // In a folder of their own: a run's outcome reads back the files where it runs.
   ASSERT_TRUE(make_folder(folder.path() + "/files", 0755));
   write_files(folder.path() + "/files", c.files);
+  // CMS's names, which judge-<name> takes CMS's call under.
+  ASSERT_EQ(symlink("ans", (folder.path() + "/files/correct_output.txt").c_str()), 0);
+  ASSERT_EQ(symlink("team", (folder.path() + "/files/user_output.txt").c_str()), 0);
   ASSERT_TRUE(make_folder(folder.path() + "/fb", 0755));
   if (truncate((folder.path() + "/files/" + c.huge).c_str(), off_t{1} << 40) != 0) {
     GTEST_SKIP() << "this file system cannot hold a sparse file of a terabyte";
   }
   const bool package = c.protocol == Protocol::package;
-  // CMS's call names its files as CMS does: links to the answer and the team output.
-  ASSERT_EQ(symlink("ans", (folder.path() + "/files/correct_output.txt").c_str()), 0);
-  ASSERT_EQ(symlink("team", (folder.path() + "/files/user_output.txt").c_str()), 0);
   const Limit limits[] = {{"no limit", {}}, {"8 open files", [] { open_files_limit(8); }}};
   for (const Limit& limit : limits) {
     SCOPED_TRACE(limit.name);
     const int team = open((folder.path() + "/files/team").c_str(), O_RDONLY | O_CLOEXEC);
     const auto started = std::chrono::steady_clock::now();
-    const std::vector<std::string> words =
-        package ? std::vector<std::string>{"--time-bound=1", "files/in", "files/ans", "fb"}
-                : std::vector<std::string>{"--time-bound=1", "files/in", "files/correct_output.txt", "files/user_output.txt"};
-    const RunOutcome outcome = run_program_prepared(folder.path(), "judge-" + c.checker, words, limit.setup, team);
+    const RunOutcome outcome =
+        run_program_prepared(folder.path(), "judge-" + c.checker,
+                             package ? std::vector<std::string>{"--time-bound=1", "files/in", "files/ans", "fb"}
+                                     : std::vector<std::string>{"--time-bound=1", "files/in", "files/correct_output.txt",
+                                                                "files/user_output.txt"},
+                             limit.setup, team);
     const auto took = std::chrono::steady_clock::now() - started;
     close(team);
     EXPECT_EQ(outcome.status, 1);

@@ -175,6 +175,17 @@ TEST_P(ContestScriptMistakeTest, SaysWhatIsWrong) {
 const std::string script = "grade_contest.sh: ";
 const std::string warning = script + "warning: ";
 
+std::string no_checker(const std::string& folder, const std::string& name) {
+  return warning + "skipped " + folder + "/" + name + ": BIN holds no checker " + name +
+         " (a problem's folder is named after its checker: tavik, zarpa, olmo or vilmak)\n";
+}
+
+// What the tree T of make_trees is warned of before anything is graded.
+const std::string tests_tree_warnings =
+    warning + "skipped T/olmo/first: a test's folder name starts with its number, 0 to 9\n" + warning +
+    "T/olmo holds no test: expected T/olmo/<test>/, <test> starting with its number, 0 to 9\n" +
+    no_checker("T", "vilmakk");
+
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, ContestScriptMistakeTest,
     testing::Values(
@@ -197,31 +208,17 @@ INSTANTIATE_TEST_SUITE_P(
                     script + "RESULTS not-a-folder is not a folder: expected a folder for the results, or a new name\n",
                     ""},
         MistakeCase{"tests_with_no_problem", {"BIN", "O", "O", "R"}, 2,
-                    warning + "skipped O/ana: BIN holds no checker ana (a problem's folder is named after its checker: "
-                              "tavik, zarpa, olmo or vilmak)\n" +
-                        warning + "skipped O/bea: BIN holds no checker bea (a problem's folder is named after its "
-                                  "checker: tavik, zarpa, olmo or vilmak)\n" +
-                        script + "TESTS O holds no problem: expected a folder named after a checker of BIN " +
+                    no_checker("O", "ana") + no_checker("O", "bea") + script + "TESTS O holds no problem: expected a folder named after a checker of BIN " +
                         CHECKER_BIN_DIR + ", such as O/tavik/\n",
                     ""},
         MistakeCase{"outputs_with_no_contestant", {"BIN", "T/", "T/olmo/first", "R"}, 2,
-                    warning + "skipped T/olmo/first: a test's folder name starts with its number, 0 to 9\n" +
-                        warning + "T/olmo holds no test: expected T/olmo/<test>/, <test> starting with its number, "
-                                  "0 to 9\n" +
-                        warning + "skipped T/vilmakk: BIN holds no checker vilmakk (a problem's folder is named after "
-                                  "its checker: tavik, zarpa, olmo or vilmak)\n" +
-                        script + "OUTPUTS T/olmo/first holds no contestant: expected "
+                    tests_tree_warnings + script + "OUTPUTS T/olmo/first holds no contestant: expected "
                                  "OUTPUTS/<contestant>/<problem>/<test>/<problem>.out\n",
                     ""},
         MistakeCase{"misnamed_folders_warned",
                     {"BIN", "T", "O", "R"},
                     0,
-                    warning + "skipped T/olmo/first: a test's folder name starts with its number, 0 to 9\n" +
-                        warning + "T/olmo holds no test: expected T/olmo/<test>/, <test> starting with its number, "
-                                  "0 to 9\n" +
-                        warning + "skipped T/vilmakk: BIN holds no checker vilmakk (a problem's folder is named after "
-                                  "its checker: tavik, zarpa, olmo or vilmak)\n" +
-                        warning + "O/ana/zarp is not graded: TESTS holds no problem zarp (the problems: olmo zarpa)\n" +
+                    tests_tree_warnings + warning + "O/ana/zarp is not graded: TESTS holds no problem zarp (the problems: olmo zarpa)\n" +
                         warning + "O/ana/zarpa/7 is not graded: TESTS holds no test T/zarpa/7\n" + warning +
                         "O/bea/zarpa holds no output, so every test is graded absent: expected "
                         "O/bea/zarpa/<test>/zarpa.out\n" +

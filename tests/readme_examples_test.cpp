@@ -11,7 +11,7 @@
 // The README's worked examples, run as a reader runs them, so that the README
 // cannot say what the programs do not. Each block that follows a marker
 // `<!-- example: NAME -->` (or `<!-- example: NAME, needs COMMAND... -->`, for
-// commands or programs besides the checkers and judge programs) is a
+// commands, programs or files that only some builds have) is a
 // shell session that starts in the checkout once `make demo` and `make
 // packages` have run; what it shows, standard output and standard error as a
 // terminal shows them (CR LF as a line end), must be the text of the next
@@ -73,11 +73,13 @@ std::vector<Example> readme_examples() {
   return examples;
 }
 
-// A command on PATH, or a program of this build (a judge form that only some
-// builds have).
-bool have_command(const std::string& command) {
-  if (access((std::string(CHECKER_BIN_DIR) + "/" + command).c_str(), X_OK) == 0) return true;
-  return std::system(("command -v '" + command + "' >/dev/null 2>&1").c_str()) == 0;
+// A need is a command on PATH, a program of this build, or, when it holds a
+// slash, a file of the checkout such as build/testlib/olmo/check.cpp: what
+// only some builds have.
+bool have(const std::string& checkout, const std::string& need) {
+  if (need.find('/') != std::string::npos) return access((checkout + "/" + need).c_str(), R_OK) == 0;
+  if (access((std::string(CHECKER_BIN_DIR) + "/" + need).c_str(), X_OK) == 0) return true;
+  return std::system(("command -v '" + need + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
 // A terminal shows CR LF as one line end.
@@ -90,25 +92,27 @@ class ReadmeExampleTest : public testing::TestWithParam<Example> {};
 
 TEST_P(ReadmeExampleTest, ShowsWhatTheReadmeSays) {
   const Example& e = GetParam();
-  for (const std::string& command : e.needs) {
-    if (!have_command(command)) GTEST_SKIP() << command << " is neither installed nor built here, and the example runs it";
-  }
   ASSERT_FALSE(e.session.empty()) << "no shell block after the marker";
   ASSERT_FALSE(e.shows.empty()) << "no block of what the session shows";
-  // The checkout as the session expects it: the programs and the packages
-  // under build/, the examples, and a folder of its own for mktemp.
+  // The checkout as the session expects it: the build folder, whose bin/
+  // and packages/ make demo and make packages filled, the examples, and a
+  // folder of its own for mktemp.
   const std::string checkout = make_temporary_directory();
-  ASSERT_TRUE(make_folder(checkout + "/build", 0755));
   ASSERT_TRUE(make_folder(checkout + "/tmp", 0700));
-  ASSERT_EQ(symlink(CHECKER_BIN_DIR, (checkout + "/build/bin").c_str()), 0);
-  ASSERT_EQ(symlink(PACKAGES_DIR, (checkout + "/build/packages").c_str()), 0);
+  ASSERT_EQ(symlink(BUILD_DIR, (checkout + "/build").c_str()), 0);
   ASSERT_EQ(symlink(EXAMPLES_DIR, (checkout + "/examples").c_str()), 0);
+  for (const std::string& need : e.needs) {
+    if (have(checkout, need)) continue;
+    for (const char* link : {"/build", "/examples"}) unlink((checkout + link).c_str());
+    remove_directory(checkout);
+    GTEST_SKIP() << need << " is neither installed nor built here, and the example needs it";
+  }
   write_files(checkout, {{"session.sh", e.session}});
   const std::string command = "cd '" + checkout + "' && TMPDIR='" + checkout + "/tmp' sh session.sh >shown 2>&1";
   const int status = std::system(command.c_str());
   const std::string shown = read_file(checkout + "/shown");
   // The links go first, so that nothing can reach through them.
-  for (const char* link : {"/build/bin", "/build/packages", "/examples"}) unlink((checkout + link).c_str());
+  for (const char* link : {"/build", "/examples"}) unlink((checkout + link).c_str());
   remove_directory(checkout);
 
   EXPECT_TRUE(WIFEXITED(status)) << status;

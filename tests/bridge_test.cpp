@@ -670,7 +670,10 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   const std::string bridge = program_path("judge-bridge");
   const std::string in = test_input("vilmak");
   const std::string ans = test_answer("vilmak");
-  const std::string checkers = " (known: tavik, zarpa, olmo, vilmak)";
+  // Every checker of the registry, in its order.
+  std::string checkers;
+  for (const std::string& name : registry_names()) checkers += (checkers.empty() ? "" : ", ") + name;
+  checkers = " (known: " + checkers + ")";
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "nope", in, ans, work.feedback()}),
                             "unknown checker nope" + checkers);
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "VILMAK", in, ans, work.team_output()}),

@@ -277,17 +277,19 @@ TEST(Information, HelpAndVersionTouchNoFile) {
 // call any of them from it: the two forms' lines of judge-<name> and of
 // judge-bridge, each with the time bound, its paths and all its flags.
 TEST(Information, UsageListsEveryWordOfEachForm) {
-  const std::string package_words = "[--time-bound=SECONDS] judge_input judge_answer feedback_dir [partial] [raw] < team_output\n";
-  const std::string cms_words = "[--time-bound=SECONDS] input correct_output user_output [batch|outputonly] [partial] [raw]\n";
+  const std::string package_form =
+      "[--time-bound=SECONDS] judge_input judge_answer feedback_dir [partial] [raw] < team_output\n";
+  const std::string cms_form =
+      "[--time-bound=SECONDS] input correct_output user_output [batch|outputonly] [partial] [raw]\n";
   struct Expected {
     std::string program;
     std::string package_line;
     std::string cms_line;
   };
   const Expected programs[] = {
-      {"judge-tavik", "usage: judge-tavik " + package_words, "       judge-tavik " + cms_words},
-      {"judge-bridge", "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER" + package_words.substr(22),
-       "       judge-bridge [--time-bound=SECONDS] cms CHECKER" + cms_words.substr(22)},
+      {"judge-tavik", "usage: judge-tavik " + package_form, "       judge-tavik " + cms_form},
+      {"judge-bridge", "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER" + package_form.substr(22),
+       "       judge-bridge [--time-bound=SECONDS] cms CHECKER" + cms_form.substr(22)},
   };
   for (const Expected& expected : programs) {
     SCOPED_TRACE(expected.program);

@@ -26,8 +26,7 @@ bool matches(const Matrix& expected, int row_count, int column_count, int row, i
   return expected[row][column] == value;
 }
 
-Walk compare_output(TestRun& run, const Matrix& expected, int row_count, int column_count) {
-  TextFile& output = run.output;
+Walk compare_output(const TestRun& run, TextFile& output, const Matrix& expected, int row_count, int column_count) {
   Walk walk;
   walk.row = 1;
   while (!guarded_seek_eof(run, output) && walk.all_equal) {
@@ -65,7 +64,7 @@ void check_zarpa(TestRun& run) {
     for (int column = 1; column <= column_count; ++column) expected[row][column] = guarded_read_int16(run, run.reference);
   }
 
-  const Walk walk = compare_output(run, expected, row_count, column_count);
+  const Walk walk = compare_output(run, run.output, expected, row_count, column_count);
   if (!walk.all_equal) {
     ShortText message;
     message.append("Valoare incorecta pe linia ");

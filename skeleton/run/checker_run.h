@@ -41,7 +41,7 @@ inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 
 // The start-up: start_test_run, then the checker's entry (its registry line),
 // which calls open_output and runs the check; a check that reads the test's
-// input file opens it itself (open_input), after the output.
+// input file opens it itself (open_input).
 
 // Prepares the process (prepare_process, standard_descriptors.h), takes the
 // test number and opens the reference and the result files, or ends the run

@@ -12,7 +12,8 @@
 // the run's, not the reading room's: a failure here ends the run, where the
 // run's end goes.
 
-inline int16_t guarded_read_int16(const TestRun& run, TextFile& file, SourceLocation where = SourceLocation::current()) {
+inline int16_t guarded_read_int16(const TestRun& run, TextFile& file,
+                                  SourceLocation where = SourceLocation::current()) {
   const int16_t value = read_int16(file);
   check_io(run.ending, where);
   return value;
@@ -36,7 +37,8 @@ inline void guarded_skip_line(const TestRun& run, TextFile& file, SourceLocation
 }
 
 // read_line then skip_line, guarded after both.
-inline ShortText guarded_take_line(const TestRun& run, TextFile& file, SourceLocation where = SourceLocation::current()) {
+inline ShortText guarded_take_line(const TestRun& run, TextFile& file,
+                                   SourceLocation where = SourceLocation::current()) {
   ShortText line = read_line(file, max_line_length);
   skip_line(file);
   check_io(run.ending, where);

@@ -72,17 +72,6 @@ class Workspace {
   ScratchDirectory scratch_;
 };
 
-// A writer of the team output's pipe: a bridge that stops reading must end
-// the write with an error, not the test. SIGPIPE is held in the writing
-// thread alone, where the broken pipe's signal stays pending and is dropped
-// when the thread ends: the test process's own signals never change.
-void hold_sigpipe_in_this_thread() {
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-}
-
 // Runs `words` (the first a path) with TMPDIR set to the workspace's tmp/ and
 // JUDGE_BRIDGE to the built bridge; standard input per `input` (the file
 // `team.out` of the workspace, or its bytes through a pipe). The run is

@@ -230,8 +230,8 @@ TEST(TeamOutput, VerdictIsNotHeldBackByTheRestOfTheOutput) {
   PackageRun work;
   int feed[2];
   ASSERT_EQ(pipe(feed), 0);
-  std::signal(SIGPIPE, SIG_IGN);
   std::thread writer([&] {
+    hold_sigpipe_in_this_thread();
     const std::string first = "18\n";
     if (write(feed[1], first.data(), first.size()) <= 0) return;
     const std::string zeros(65536, '\0');

@@ -83,3 +83,10 @@ int wait_within(pid_t child, std::chrono::milliseconds bound) {
   }
   return -1;
 }
+
+void hold_sigpipe_in_this_thread() {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+}

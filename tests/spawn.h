@@ -41,3 +41,9 @@ int wait_for(pid_t child);
 // The same, or -1 once `child` has outlived `bound`: its whole group is then
 // killed, so that no helper it started lingers either.
 int wait_within(pid_t child, std::chrono::milliseconds bound);
+
+// For a thread that feeds a started program's pipe: a program that stops
+// reading must end the write with an error, not the test. SIGPIPE is held in
+// the calling thread alone, where the broken pipe's signal stays pending and
+// is dropped when the thread ends: the test process's own signals never change.
+void hold_sigpipe_in_this_thread();

@@ -40,6 +40,7 @@ fi
 bin=${BENCH_BIN:-$build/bin}
 static_bin=${BENCH_STATIC_BIN:-$build-static/bin}
 programs=$(cat checkers/programs.txt)
+examples=$(pwd)/examples
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/checker-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -65,12 +66,11 @@ printf '1 2 3\r\n4 5 6\r\n' >Zarpa.ok
 letters=$(printf '%255s' '' | tr ' ' a)
 printf '%szzz\r\n' "$letters" >olmo.ok
 
+# Each checker's small test is its first example, side by side with the others'.
 mkdir small
-cp Vilmak.ok Tavik.in Tavik.ok Zarpa.in Zarpa.ok olmo.ok small/
-printf '17\r\n' >small/vilmak.out
-printf '12 2\r\n' >small/tavik.out
-printf '1 2 3\r\n4 5 6\r\n' >small/zarpa.out
-printf '%s\r\n' "$letters" >small/olmo.out
+for program in $programs; do
+  cp "$examples/$program/0-correct/"* small/
+done
 
 echo "generating the huge outputs in $scratch ..." >&2
 { repeat_line "$(printf '%62s\r' '')" $gib; printf '17\r\n'; } >vilmak.out
@@ -266,14 +266,18 @@ bar_row "judge-olmo: 100 MiB of equal 30-byte LF lines in both files (cat of bot
 cd ..
 
 cd small
-# The input, reference and output of a checker's small test.
+# The input, reference and output of a checker's small test, as its example
+# names them; /dev/null for a checker that reads no input.
 test_files() {
-  case $1 in
-    tavik) echo "Tavik.in Tavik.ok tavik.out" ;;
-    zarpa) echo "Zarpa.in Zarpa.ok zarpa.out" ;;
-    vilmak) echo "/dev/null Vilmak.ok vilmak.out" ;;
-    *) echo "/dev/null $1.ok $1.out" ;;
-  esac
+  local input=/dev/null reference="" output="" file
+  for file in "$examples/$1/0-correct/"*; do
+    case $file in
+      *.in) input=${file##*/} ;;
+      *.ok) reference=${file##*/} ;;
+      *.out) output=${file##*/} ;;
+    esac
+  done
+  echo "$input $reference $output"
 }
 # A judge program's small test, in CMS's form, under CMS's names: links in cms-<program>/.
 judge_words() {

@@ -343,7 +343,10 @@ struct PackageCase {
 std::vector<PackageCase> package_cases() {
   std::vector<PackageCase> cases;
   for (const std::string& name : registry_names()) {
-    const std::string yaml = "\n" + read_file(packages_dir + "/" + name + "/problem.yaml");
+    // A line of its own: the first line counts too. Built by insert, as GCC 12
+    // warns falsely (-Wrestrict) on a literal added before a returned string.
+    std::string yaml = read_file(packages_dir + "/" + name + "/problem.yaml");
+    yaml.insert(yaml.begin(), '\n');
     cases.push_back({name, yaml.find("\ntype: scoring") != std::string::npos});
   }
   return cases;

@@ -2,7 +2,6 @@
 // problem package's sample graded in both protocols, with the team outputs a
 // judge feeds, and the judge-side faults that must be judge errors.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,175 +17,11 @@
 #include <sstream>
 #include <thread>
 
-#include "end_to_end.h"
-#include "scratch_directory.h"
+#include "bridge_harness.h"
 
 namespace {
 
-const std::string packages_dir = PACKAGES_DIR;
 const std::string examples_dir = EXAMPLES_DIR;
-
-bool folder_is_empty(const std::string& path) {
-  DIR* listing = opendir(path.c_str());
-  if (listing == nullptr) return false;
-  int entries = 0;
-  while (readdir(listing) != nullptr) ++entries;
-  closedir(listing);
-  return entries == 2;
-}
-
-// How the bridge's standard input is set up: `held_pipe` is a pipe whose
-// writer writes nothing and closes it only once the bridge has ended, and
-// `endless_pipe` one fed zeros until the bridge has gone (slowly, so that the
-// bridge's copy of it stays small wherever the test runs).
-enum class Input { file, pipe, closed, folder, write_only, held_pipe, endless_pipe };
-
-struct BridgeOutcome {
-  int status = -1;              // exit status, or 128 + signal number
-  std::string out;              // standard output
-  std::string err;              // standard error
-  Files feedback;               // files of the feedback folder
-  bool temp_left = false;       // something was left in the bridge's TMPDIR
-  bool output_changed = false;  // the team output file is not as it was
-};
-
-// A private folder per run: `team.out` (the team output), `feedback/`, and
-// `tmp/`, the bridge's TMPDIR, which must be empty again afterwards.
-class Workspace {
- public:
-  Workspace() {
-    EXPECT_TRUE(make_folder(feedback(), 0755));
-    EXPECT_TRUE(make_folder(tmp(), 0700));
-  }
-
-  const std::string& root() const { return scratch_.path(); }
-  std::string feedback() const { return root() + "/feedback"; }
-  std::string tmp() const { return root() + "/tmp"; }
-  std::string team_output() const { return root() + "/team.out"; }
-  std::string file(const std::string& name, const std::string& bytes) const {
-    write_files(root(), {{name, bytes}});
-    return root() + "/" + name;
-  }
-
- private:
-  ScratchDirectory scratch_;
-};
-
-// Runs `words` (the first a path) with TMPDIR set to the workspace's tmp/ and
-// JUDGE_BRIDGE to the built bridge; standard input per `input` (the file
-// `team.out` of the workspace, or its bytes through a pipe). The run is
-// bounded: past 60 s it is killed and the test fails.
-BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& words, Input input = Input::file) {
-  const std::string team = work.team_output();
-  const std::string team_bytes = read_file(team);
-  // The judge's feedback folder starts empty.
-  for (const auto& [name, bytes] : read_files(work.feedback())) unlink((work.feedback() + "/" + name).c_str());
-  const std::string out_path = work.root() + "/stdout";
-  const std::string err_path = work.root() + "/stderr";
-  int feed[2] = {-1, -1};
-  const bool piped = input == Input::pipe || input == Input::held_pipe || input == Input::endless_pipe;
-  if (piped && pipe(feed) != 0) ADD_FAILURE() << "pipe failed";
-  std::string bridge = "JUDGE_BRIDGE=" + program_path("judge-bridge");
-  std::string tmpdir = "TMPDIR=" + work.tmp();
-
-  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  int in = -1;
-  if (input == Input::file) in = open(team.c_str(), O_RDONLY | O_CLOEXEC);
-  if (input == Input::folder) in = open(work.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (input == Input::write_only) in = open(team.c_str(), O_WRONLY | O_CLOEXEC);
-  const pid_t child = spawn({.path = words.front(),
-                             .arguments = {words.begin() + 1, words.end()},
-                             .input = piped ? feed[0] : in,
-                             .output = out,
-                             .errors = err,
-                             .before_exec = [&] {
-                               if (input == Input::closed) close(STDIN_FILENO);
-                               putenv(bridge.data());
-                               putenv(tmpdir.data());
-                             }});
-  for (const int descriptor : {out, err, in}) {
-    if (descriptor >= 0) close(descriptor);
-  }
-  std::thread writer;
-  if (piped) close(feed[0]);
-  if (input == Input::endless_pipe) {
-    writer = std::thread([&] {
-      hold_sigpipe_in_this_thread();
-      const std::string zeros(65536, '\0');
-      while (write(feed[1], zeros.data(), zeros.size()) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      close(feed[1]);
-    });
-  }
-  if (input == Input::pipe) {
-    // Fed while the bridge runs; a bridge that stops reading ends the write.
-    writer = std::thread([&] {
-      hold_sigpipe_in_this_thread();
-      std::size_t done = 0;
-      while (done < team_bytes.size()) {
-        const ssize_t put = write(feed[1], team_bytes.data() + done, team_bytes.size() - done);
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
-      }
-      close(feed[1]);
-    });
-  }
-  BridgeOutcome outcome;
-  const int status = wait_within(child, std::chrono::seconds(60));
-  if (status < 0) ADD_FAILURE() << "the bridge ran past 60 s";
-  if (writer.joinable()) writer.join();
-  if (input == Input::held_pipe) close(feed[1]);
-  outcome.status = status;
-  outcome.out = read_file(out_path);
-  outcome.err = read_file(err_path);
-  outcome.feedback = read_files(work.feedback());
-  outcome.temp_left = !folder_is_empty(work.tmp());
-  outcome.output_changed = read_file(team) != team_bytes;
-  return outcome;
-}
-
-std::string package_path(const std::string& package) { return packages_dir + "/" + package; }
-std::string test_input(const std::string& package) { return package_path(package) + "/data/sample/1.in"; }
-std::string test_answer(const std::string& package) { return package_path(package) + "/data/sample/1.ans"; }
-
-// The validator flags of the package's problem.yaml, in order.
-std::vector<std::string> validator_flags(const std::string& package) {
-  return validator_flags_in(package_path(package) + "/problem.yaml");
-}
-
-// The problem-package call of the package's judge program, with its
-// validator flags: judge-NAME in ans feedback [flags...] < team.out.
-std::vector<std::string> kattis_call(const Workspace& work, const std::string& package,
-                                     const std::vector<std::string>& more_flags = {}) {
-  std::vector<std::string> words = {program_path("judge-" + package), test_input(package), test_answer(package),
-                                    work.feedback()};
-  for (const std::string& flag : validator_flags(package)) words.push_back(flag);
-  words.insert(words.end(), more_flags.begin(), more_flags.end());
-  return words;
-}
-
-std::vector<std::string> cms_call(const Workspace& work, const std::string& package,
-                                  const std::vector<std::string>& more_flags = {}) {
-  std::vector<std::string> words = {
-      program_path("judge-bridge"), "cms", package, test_input(package), test_answer(package), work.team_output()};
-  words.insert(words.end(), more_flags.begin(), more_flags.end());
-  return words;
-}
-
-// A judge program's CMS call under the names CMS gives the files: copies of
-// `input`, `answer` and `output` in the workspace's folder box/.
-std::vector<std::string> cms_box_call(const Workspace& work, const std::string& judge, const std::string& input,
-                                      const std::string& answer, const std::string& output) {
-  const std::string box = work.root() + "/box";
-  struct stat info{};
-  if (stat(box.c_str(), &info) != 0) {
-    EXPECT_TRUE(make_folder(box, 0755));
-  }
-  write_files(box, {{"input.txt", read_file(input)},
-                    {"correct_output.txt", read_file(answer)},
-                    {"user_output.txt", read_file(output)}});
-  return {judge, box + "/input.txt", box + "/correct_output.txt", box + "/user_output.txt"};
-}
 
 void expect_clean(const BridgeOutcome& outcome) {
   EXPECT_FALSE(outcome.temp_left) << "the temporary folder was not removed";
@@ -422,32 +257,32 @@ std::vector<std::string> case_folders(const std::string& folder) {
 // With `raw` the bridge grades exactly as the checker grades the same bytes in
 // a harness's folder: every example of every checker, both run each way.
 TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
-  for (const CheckerProgram& program : checker_programs()) {
-    const std::string folder = examples_dir + "/" + program.name;
+  for (const std::string& checker : registry_names()) {
+    const CheckerConfig& config = checker_config(checker);
+    const std::string output_name(config.output_name);
+    const std::string header = std::string(config.score_sheet_header) + "\r\n";
+    const std::string folder = examples_dir + "/" + checker;
     for (const std::string& case_name : case_folders(folder)) {
       const Files files = read_files(folder + "/" + case_name);
-      if (files.count(program.output) == 0) continue;  // a missing output is the harness's case, not a judge's
-      SCOPED_TRACE(program.name + "/" + case_name);
-      const RunOutcome direct = run_program(program.name, files, {program.output, "0"});
-      const std::string sheet = direct.files.at("borderou.rez");
+      if (files.count(output_name) == 0) continue;  // a missing output is the harness's case, not a judge's
+      SCOPED_TRACE(checker + "/" + case_name);
+      const RunOutcome direct = run_program(checker, files, {output_name, "0"});
+      const std::string sheet = direct.files.at(std::string(score_sheet_name));
       // "Test 0 <message> <points> puncte" CR LF after the header.
-      const std::string line = sheet.substr(program.header.size(), sheet.size() - program.header.size() - 9);
+      const std::string line = sheet.substr(header.size(), sheet.size() - header.size() - 9);
       const std::size_t points_at = line.rfind(' ');
       const std::string message = line.substr(7, points_at - 7);
       const int points = std::stoi(line.substr(points_at + 1));
 
       Workspace work;
-      const std::string input_name = program.name == "tavik" ? "Tavik.in" : program.name == "zarpa" ? "Zarpa.in" : "";
-      const std::string input = input_name.empty() ? "/dev/null" : work.file("judge.in", files.at(input_name));
-      const std::string answer = work.file("judge.ans", files.at(program.reference));
-      work.file("team.out", files.at(program.output));
+      const JudgeFiles judge = judge_files_of_case(work, checker, files);
       const BridgeOutcome cms = run_bridge(
-          work, {program_path("judge-bridge"), "cms", program.name, input, answer, work.team_output(), "raw"});
+          work, {program_path("judge-bridge"), "cms", checker, judge.input, judge.answer, judge.output, "raw"});
       EXPECT_EQ(cms.status, 0);
       EXPECT_EQ(cms.out, cms_score(points));
       EXPECT_EQ(cms.err, message + "\n");
-      const BridgeOutcome kattis = run_bridge(work, {program_path("judge-bridge"), "kattis", program.name, input,
-                                                     answer, work.feedback(), "raw", "partial"});
+      const BridgeOutcome kattis = run_bridge(work, {program_path("judge-bridge"), "kattis", checker, judge.input,
+                                                     judge.answer, work.feedback(), "raw", "partial"});
       EXPECT_EQ(kattis.status, points > 0 ? 42 : 43);
       EXPECT_EQ(kattis.feedback.at("judgemessage.txt"), message + " " + std::to_string(points) + " puncte\n");
     }
@@ -644,8 +479,9 @@ TEST(BadInput, JudgeFilesThatCannotBeRead) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, fifo, work.feedback()}),
                             "judge_answer " + fifo + " is not a regular file");
+  const std::string reads_input = checker_reading_an_input();
   expect_kattis_judge_error(
-      run_bridge(work, {bridge, "kattis", "tavik", fifo, test_answer("tavik"), work.feedback()}),
+      run_bridge(work, {bridge, "kattis", reads_input, fifo, test_answer(reads_input), work.feedback()}),
       "judge_input " + fifo + " is not a regular file");
   expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, fifo}),
                          "user_output " + fifo + " is not a regular file");

@@ -81,6 +81,13 @@ std::string Workspace::file(const std::string& name, const std::string& bytes) c
   return root() + "/" + name;
 }
 
+std::string Workspace::put_team_output(const std::string& bytes) const { return file("team.out", bytes); }
+
+JudgeFiles Workspace::put_judge_files(const std::string& input, const std::string& answer,
+                                      const std::string& output) const {
+  return {file("judge.in", input), file("judge.ans", answer), put_team_output(output)};
+}
+
 BridgeOutcome run_bridge(const Workspace& work, const std::vector<std::string>& words, Input input) {
   const std::string team = work.team_output();
   const std::string team_bytes = read_file(team);
@@ -149,10 +156,9 @@ JudgeFiles judge_files_of_case(const Workspace& work, const std::string& checker
     ADD_FAILURE() << "the case has no " << name << ", which " << checker << " reads";
     return std::string();
   };
-  JudgeFiles files;
-  files.input = config.input_name.empty() ? "/dev/null" : work.file("judge.in", bytes_of(config.input_name));
-  files.answer = work.file("judge.ans", bytes_of(config.reference_name));
-  files.output = work.file("team.out", bytes_of(config.output_name));
+  const std::string input = config.input_name.empty() ? std::string() : bytes_of(config.input_name);
+  JudgeFiles files = work.put_judge_files(input, bytes_of(config.reference_name), bytes_of(config.output_name));
+  if (config.input_name.empty()) files.input = "/dev/null";
   return files;
 }
 

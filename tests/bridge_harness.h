@@ -30,6 +30,13 @@ struct BridgeOutcome {
   bool output_changed = false;  // the team output file is not as it was
 };
 
+// The paths of a judge's three files of a test.
+struct JudgeFiles {
+  std::string input;
+  std::string answer;
+  std::string output;
+};
+
 // A private folder per run: `team.out` (the team output), `feedback/`, and
 // `tmp/`, the run's TMPDIR, which must be empty again afterwards.
 class Workspace {
@@ -42,6 +49,10 @@ class Workspace {
   std::string team_output() const { return root() + "/team.out"; }
   // Writes `bytes` as the file `name` of the folder; its path.
   std::string file(const std::string& name, const std::string& bytes) const;
+  // Writes the team output, team.out; its path.
+  std::string put_team_output(const std::string& bytes) const;
+  // Writes a judge's three files: judge.in, judge.ans and team.out.
+  JudgeFiles put_judge_files(const std::string& input, const std::string& answer, const std::string& output) const;
 
  private:
   ScratchDirectory scratch_;
@@ -59,15 +70,9 @@ const CheckerConfig& checker_config(const std::string& name);
 // The first checker of the registry that reads a test's input.
 std::string checker_reading_an_input();
 
-// The files of a harness's case as a judge holds them: judge.in (the input,
-// or /dev/null for a checker that reads none), judge.ans and team.out in the
-// workspace, from the files the checker's config names in the case, each of
-// which the case must hold.
-struct JudgeFiles {
-  std::string input;
-  std::string answer;
-  std::string output;
-};
+// The files of a harness's case as a judge holds them (put_judge_files), from
+// the files the checker's config names in the case, each of which the case
+// must hold; the input is /dev/null for a checker that reads none.
 JudgeFiles judge_files_of_case(const Workspace& work, const std::string& checker, const Files& case_files);
 
 // A generated problem package's sample: its input and its answer.

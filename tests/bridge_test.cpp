@@ -79,7 +79,7 @@ class PackageTest : public testing::TestWithParam<PackageCase> {};
 TEST_P(PackageTest, ProblemPackageProtocol) {
   const PackageCase& c = GetParam();
   Workspace work;
-  work.file("team.out", c.output);
+  work.put_team_output(c.output);
   std::vector<std::string> bridge_words = kattis_call(work, c.package, c.flags);
   bridge_words[0] = c.package;
   bridge_words.insert(bridge_words.begin(), {program_path("judge-bridge"), "kattis"});
@@ -104,7 +104,7 @@ TEST_P(PackageTest, ProblemPackageProtocol) {
 TEST_P(PackageTest, CmsProtocol) {
   const PackageCase& c = GetParam();
   Workspace work;
-  work.file("team.out", c.output);
+  work.put_team_output(c.output);
   const BridgeOutcome outcome = run_bridge(work, cms_call(work, c.package, c.flags));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, cms_score(c.checker_verdict ? c.points : 0));
@@ -118,7 +118,7 @@ TEST_P(PackageTest, CmsProtocol) {
 TEST_P(PackageTest, CmsProtocolOfTheJudgeProgram) {
   const PackageCase& c = GetParam();
   Workspace work;
-  work.file("team.out", c.output);
+  work.put_team_output(c.output);
   for (const char* task_type : {"", "batch", "outputonly"}) {
     SCOPED_TRACE(task_type);
     std::vector<std::string> words = cms_box_call(work, program_path("judge-" + c.package), test_input(c.package),
@@ -215,7 +215,7 @@ TEST(Packages, EveryAnswerIsAccepted) {
   for (const std::string& package : packages) {
     SCOPED_TRACE(package);
     Workspace work;
-    work.file("team.out", read_file(test_answer(package)));
+    work.put_team_output(read_file(test_answer(package)));
     const BridgeOutcome outcome = run_bridge(work, kattis_call(work, package));
     EXPECT_EQ(outcome.status, 42);
   }
@@ -233,7 +233,7 @@ TEST(Packages, JunkOutputsAreNeverAJudgeError) {
     for (const std::string& output : junk) {
       SCOPED_TRACE(package + ": " + visible(output.substr(0, 40)));
       Workspace work;
-      work.file("team.out", output);
+      work.put_team_output(output);
       const BridgeOutcome kattis = run_bridge(work, kattis_call(work, package));
       EXPECT_TRUE(kattis.status == 42 || kattis.status == 43) << kattis.status << " " << kattis.out;
       EXPECT_EQ(kattis.feedback.count("judgeerror.txt"), 0u);
@@ -347,9 +347,10 @@ std::string expected_reason(const BrokenJudgeFile& c, bool kattis, const std::st
 TEST_P(BrokenJudgeFileTest, IsAJudgeError) {
   const BrokenJudgeFile& c = GetParam();
   Workspace work;
-  const std::string input = work.file("judge.in", c.input);
-  const std::string answer = work.file("judge.ans", c.answer);
-  const std::string output = work.file("team.out", c.output);
+  const JudgeFiles files = work.put_judge_files(c.input, c.answer, c.output);
+  const std::string& input = files.input;
+  const std::string& answer = files.answer;
+  const std::string& output = files.output;
   const std::string bridge = program_path("judge-bridge");
   const std::string judge = program_path("judge-" + c.package);
   expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", c.package, input, answer, work.feedback()}),
@@ -397,9 +398,10 @@ class ShortJudgeFileTest : public testing::TestWithParam<ShortJudgeFile> {};
 TEST_P(ShortJudgeFileTest, IsAJudgeErrorNamingTheFile) {
   const ShortJudgeFile& c = GetParam();
   Workspace work;
-  const std::string input = work.file("judge.in", c.input);
-  const std::string answer = work.file("judge.ans", c.answer);
-  const std::string output = work.file("team.out", c.output);
+  const JudgeFiles files = work.put_judge_files(c.input, c.answer, c.output);
+  const std::string& input = files.input;
+  const std::string& answer = files.answer;
+  const std::string& output = files.output;
   const auto reason_naming = [&](bool kattis, const std::string& input_path, const std::string& answer_path) {
     const std::string label = c.answer_is_short ? (kattis ? "judge_answer " : "correct_output ") + answer_path
                                                 : (kattis ? "judge_input " : "input ") + input_path;
@@ -448,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Bad input to the bridge itself: a one-line reason and the judge-error exit.
 TEST(BadInput, JudgeFilesThatCannotBeRead) {
   Workspace work;
-  work.file("team.out", "17\n");
+  work.put_team_output("17\n");
   const std::string bridge = program_path("judge-bridge");
   const std::string missing = work.root() + "/missing";
   const std::string in = test_input("vilmak");
@@ -491,7 +493,7 @@ TEST(BadInput, JudgeFilesThatCannotBeRead) {
 
 TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   Workspace work;
-  work.file("team.out", "17\n");
+  work.put_team_output("17\n");
   const std::string bridge = program_path("judge-bridge");
   const std::string in = test_input("vilmak");
   const std::string ans = test_answer("vilmak");
@@ -549,7 +551,7 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
 // programs were, is still taken, and changes nothing.
 TEST(CheckerLocation, CheckerDirIsTakenAndHasNoEffect) {
   Workspace work;
-  work.file("team.out", "17\n");
+  work.put_team_output("17\n");
   const BridgeOutcome outcome =
       run_bridge(work, {program_path("judge-bridge"), "--checker-dir=" + work.root() + "/nowhere", "cms", "vilmak",
                         test_input("vilmak"), test_answer("vilmak"), work.team_output()});
@@ -558,7 +560,7 @@ TEST(CheckerLocation, CheckerDirIsTakenAndHasNoEffect) {
 
 TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
   Workspace work;
-  work.file("team.out", "17\n");
+  work.put_team_output("17\n");
   const std::string bridge = program_path("judge-bridge");
   const std::string in = test_input("vilmak");
   const std::string ans = test_answer("vilmak");
@@ -592,7 +594,7 @@ TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
 // The bridge is called directly: a shell between would use descriptor 0 for itself.
 TEST(BadInput, StandardInputThatIsNotReadable) {
   Workspace work;
-  work.file("team.out", "17\n");
+  work.put_team_output("17\n");
   const std::vector<std::string> call = {program_path("judge-bridge"), "kattis",       "vilmak", test_input("vilmak"),
                                          test_answer("vilmak"),        work.feedback()};
   expect_kattis_judge_error(run_bridge(work, call, Input::closed), "standard input, the team output, is not open");
@@ -613,7 +615,7 @@ TEST(TeamOutput, LongCrLfOutputIsAccepted) {
   std::string output;
   for (int line = 0; line < 200000; ++line) output += "                              \r\n";
   output += "17\r\n";
-  work.file("team.out", output);
+  work.put_team_output(output);
   expect_kattis_accepted(run_bridge(work, kattis_call(work, "vilmak")));
 }
 
@@ -641,7 +643,7 @@ TEST(TeamOutput, TheJudgesAnswerFileItselfIsAccepted) {
 // closes it: the run ends at the time bound, a judge error.
 TEST(TeamOutput, OneThatNeverEndsStopsAtTheTimeBound) {
   Workspace work;
-  work.file("team.out", "");
+  work.put_team_output("");
   const std::vector<std::string> call = {program_path("judge-bridge"), "--time-bound=1", "kattis", "vilmak",
                                          test_input("vilmak"), test_answer("vilmak"), work.feedback()};
   for (const Input input : {Input::held_pipe, Input::endless_pipe}) {
@@ -663,7 +665,7 @@ TEST(TeamOutput, LoneLineFeedFarIntoALongOutputEndsALine) {
   std::string output = "1 2 3";
   output += std::string(3000000, ' ');
   output += "\n4 5 6\r\n";
-  work.file("team.out", output);
+  work.put_team_output(output);
   EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa")).status, 42);
   EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa", {"raw"})).status, 43);
   EXPECT_EQ(run_bridge(work, kattis_call(work, "zarpa"), Input::pipe).status, 42);
@@ -673,7 +675,7 @@ TEST(TeamOutput, LoneLineFeedFarIntoALongOutputEndsALine) {
 // that is full for a moment: the score waits for room instead of being lost.
 TEST(StandardOutput, FullNonBlockingPipeIsWaitedFor) {
   Workspace work;
-  work.file("team.out", "17\r\n");
+  work.put_team_output("17\r\n");
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);

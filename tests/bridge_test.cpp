@@ -1,21 +1,17 @@
 // End-to-end tables of judge-bridge and the judge programs: each generated
 // problem package's sample graded in both protocols, with the team outputs a
-// judge feeds, and the judge-side faults that must be judge errors.
+// judge feeds, and the judge-side faults that must be judge errors. The runs
+// go through bridge_harness.h, which knows the checkers from the registry.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bridge_harness.h"
 

@@ -48,12 +48,14 @@ InfoRequest judge_info_request(int argc, char** argv) {
 
 }  // namespace
 
+void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage) {
+  const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
+  exit_process(write_text(1, text) ? 0 : 1);
+}
+
 std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {
   const InfoRequest info = judge_info_request(argc, argv);
-  if (info != InfoRequest::none) {
-    const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
-    exit_process(write_text(1, text) ? 0 : 1);
-  }
+  if (info != InfoRequest::none) answer_info_request(info, program, usage);
   // Asked before a closed standard input can be given /dev/null in its place.
   std::string input_failure = standard_input_failure();
   if (prepare_standard_descriptors() != 0) {

@@ -9,6 +9,10 @@
 // line's words. Never returns.
 [[noreturn]] void run_judge_program(const CheckerEntry& checker, int argc, char** argv);
 
+// --help or -h answered with `usage`, --version with `program` and the
+// version, on standard output. Never returns.
+[[noreturn]] void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage);
+
 // The steps every judge program takes, judge-bridge included:
 // first answers --help, -h or --version (`program` and `usage` for them) and
 // makes the standard descriptors safe; gives why standard input cannot be the

@@ -5,9 +5,8 @@
 
 #include <string>
 
-#include "checkers_version.h"
 #include "judge_grading.h"
-#include "run/process_exit.h"
+#include "judge_program.h"
 #include "text/screen.h"
 #include "run/standard_descriptors.h"
 #include "standard_streams.h"
@@ -36,8 +35,7 @@ std::string discard_standard_output() {
 void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
   const InfoRequest info = info_request(argc, argv);
   if (info != InfoRequest::none) {
-    const std::string version = "testlib-" + std::string(checker.name) + " " + std::string(checkers_version) + "\n";
-    exit_process(write_text(STDOUT_FILENO, info == InfoRequest::help ? testlib_usage(checker.name) : version) ? 0 : 1);
+    answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name));
   }
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would

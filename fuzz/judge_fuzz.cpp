@@ -124,15 +124,6 @@ void write_file(const std::string& name, const std::string& bytes) {
   write_whole_file(path_of(name), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-void write_whole_descriptor(int descriptor, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
-    require(wrote > 0);
-    done += static_cast<std::size_t>(wrote);
-  }
-}
-
 void clear(int descriptor) {
   require(ftruncate(descriptor, 0) == 0);
   require(lseek(descriptor, 0, SEEK_SET) == 0);

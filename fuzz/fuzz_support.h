@@ -59,6 +59,13 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
   return names;
 }
 
+// The pick at `which` of a choices section: its byte counted from the digit
+// 0, modulo `count`; 0 where the section is too short to hold it.
+inline unsigned choice(std::string_view picks, std::size_t which, std::size_t count) {
+  if (which >= picks.size()) return 0;
+  return static_cast<unsigned char>(picks[which] - '0') % count;
+}
+
 // An input cut into at most `count` sections at the four bytes "~~~" LF; the
 // last section keeps the rest, separators included.
 inline std::vector<std::string_view> split_sections(std::string_view bytes, std::size_t count) {

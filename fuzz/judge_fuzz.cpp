@@ -71,11 +71,6 @@ struct Case {
   }
 };
 
-unsigned choice(std::string_view picks, Choice which, unsigned count) {
-  if (which >= picks.size()) return 0;
-  return static_cast<unsigned char>(picks[which] - '0') % count;
-}
-
 Case decode(const uint8_t* data, std::size_t size) {
   std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size), section_count);
   const bool answer_given = sections.size() > answer;

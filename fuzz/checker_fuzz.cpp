@@ -90,11 +90,6 @@ struct Case {
   std::vector<std::string> arguments;
 };
 
-unsigned choice(std::string_view picks, Choice which, std::size_t count) {
-  if (which >= picks.size()) return 0;
-  return static_cast<unsigned char>(picks[which] - '0') % count;
-}
-
 std::string with_case(std::string_view name, bool upper) {
   std::string spelled(name);
   for (char& c : spelled) c = upper ? model::upper_case(c) : model::fold_case(c);

@@ -15,16 +15,21 @@ inline void require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// Writes all of `bytes` to the descriptor, however the host splits the write.
+inline void write_whole_descriptor(int descriptor, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
+    require(wrote > 0);
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
 // Writes `size` bytes as the whole content of the file `name`.
 inline void write_whole_file(const std::string& name, const uint8_t* data, std::size_t size) {
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   require(fd >= 0);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t wrote = write(fd, data + done, size - done);
-    require(wrote > 0);
-    done += static_cast<std::size_t>(wrote);
-  }
+  write_whole_descriptor(fd, std::string_view(reinterpret_cast<const char*>(data), size));
   close(fd);
 }
 
@@ -52,6 +57,13 @@ inline std::vector<std::string> folder_entries(const std::string& folder) {
   }
   closedir(listing);
   return names;
+}
+
+// The pick at `which` of a choices section: its byte counted from the digit
+// 0, modulo `count`; 0 where the section is too short to hold it.
+inline unsigned choice(std::string_view picks, std::size_t which, std::size_t count) {
+  if (which >= picks.size()) return 0;
+  return static_cast<unsigned char>(picks[which] - '0') % count;
 }
 
 // An input cut into at most `count` sections at the four bytes "~~~" LF; the

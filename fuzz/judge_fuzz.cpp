@@ -71,11 +71,6 @@ struct Case {
   }
 };
 
-unsigned choice(std::string_view picks, Choice which, unsigned count) {
-  if (which >= picks.size()) return 0;
-  return static_cast<unsigned char>(picks[which] - '0') % count;
-}
-
 Case decode(const uint8_t* data, std::size_t size) {
   std::vector<std::string_view> sections = split_sections(std::string_view(reinterpret_cast<const char*>(data), size), section_count);
   const bool answer_given = sections.size() > answer;
@@ -122,15 +117,6 @@ model::Directory read_feedback() {
 
 void write_file(const std::string& name, const std::string& bytes) {
   write_whole_file(path_of(name), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-void write_whole_descriptor(int descriptor, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
-    require(wrote > 0);
-    done += static_cast<std::size_t>(wrote);
-  }
 }
 
 void clear(int descriptor) {

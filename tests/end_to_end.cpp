@@ -429,6 +429,17 @@ bool set_append_only(const std::string& path, bool on, std::string& why_not) {
   return done;
 }
 
+std::size_t set_all_append_only(const std::vector<std::string>& paths, std::string& why_not) {
+  std::size_t flagged = 0;
+  while (flagged < paths.size() && set_append_only(paths[flagged], true, why_not)) ++flagged;
+  return flagged;
+}
+
+void clear_append_only(const std::vector<std::string>& paths, std::size_t count) {
+  std::string why_not;
+  for (std::size_t i = 0; i < count; ++i) set_append_only(paths[i], false, why_not);
+}
+
 void standard_output_reader_gone() {
   int ends[2];
   if (pipe(ends) != 0) _exit(125);

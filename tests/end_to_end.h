@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
@@ -44,6 +45,11 @@ RunOutcome run_program_in(const std::string& directory, const std::string& progr
 // Sets or clears a file's append-only flag (chattr +a); false with the reason
 // when the file system or the user cannot.
 bool set_append_only(const std::string& path, bool on, std::string& why_not);
+// Flags `paths` append-only in order, up to the first that cannot be; the
+// number flagged, with the reason in why_not when it is not all of them.
+std::size_t set_all_append_only(const std::vector<std::string>& paths, std::string& why_not);
+// Clears the flag of the first `count` of `paths`: those set_all_append_only flagged.
+void clear_append_only(const std::vector<std::string>& paths, std::size_t count);
 
 // For a program's process before exec: standard output on a pipe whose reader
 // has gone, SIGPIPE at its default.

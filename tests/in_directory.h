@@ -47,3 +47,10 @@ class InDirectoryTest : public testing::Test {
  protected:
   InDirectory dir;
 };
+
+// The fixture of a table of cases: each case runs in an InDirectory of its own.
+template <class Case>
+class InDirectoryCaseTest : public testing::TestWithParam<Case> {
+ protected:
+  InDirectory dir;
+};

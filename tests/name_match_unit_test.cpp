@@ -80,10 +80,7 @@ struct NameCase {
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
-class NameMatchTest : public testing::TestWithParam<NameCase> {
- protected:
-  InDirectory dir;
-};
+using NameMatchTest = InDirectoryCaseTest<NameCase>;
 
 TEST_P(NameMatchTest, OpensTheMatchingEntry) {
   const NameCase& c = GetParam();

@@ -63,10 +63,7 @@ struct AppendCase {
 
 void PrintTo(const AppendCase& c, std::ostream* out) { *out << c.name; }
 
-class AppendCutTest : public testing::TestWithParam<AppendCase> {
- protected:
-  InDirectory dir;
-};
+using AppendCutTest = InDirectoryCaseTest<AppendCase>;
 
 TEST_P(AppendCutTest, CutsBeforeTheFirstEndMarkOfTheLast128Bytes) {
   const AppendCase& c = GetParam();
@@ -168,10 +165,7 @@ struct WayCase {
 
 void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
 
-class CreationWayTest : public testing::TestWithParam<WayCase> {
- protected:
-  InDirectory dir;
-};
+using CreationWayTest = InDirectoryCaseTest<WayCase>;
 
 TEST_P(CreationWayTest, TheNameAppearsWithItsText) {
   const CreationWay way = GetParam().way;

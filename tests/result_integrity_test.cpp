@@ -116,13 +116,11 @@ TEST_P(AppendOnlyTest, KeepsNoLineOfAFailedRun) {
   const std::string directory = make_temporary_directory();
   write_files(directory, c.files);
   std::string why_not;
-  std::vector<std::string> flagged;
-  for (const std::string& name : c.append_only) {
-    if (!set_append_only(directory + "/" + name, true, why_not)) break;
-    flagged.push_back(name);
-  }
+  std::vector<std::string> append_only;
+  for (const std::string& name : c.append_only) append_only.push_back(directory + "/" + name);
+  const std::size_t flagged = set_all_append_only(append_only, why_not);
   RunOutcome outcome;
-  if (flagged.size() == c.append_only.size()) {
+  if (flagged == append_only.size()) {
     std::vector<std::string> faults;
     for (const std::string& fault : c.faults) faults.push_back(with_folder(fault, directory));
     const rlim_t limit = c.size_limit;
@@ -133,9 +131,9 @@ TEST_P(AppendOnlyTest, KeepsNoLineOfAFailedRun) {
     outcome = faults.empty() ? run_program_prepared(directory, "vilmak", test_3, lower)
                              : run_program_prepared(directory, strace, traced(faults, vilmak_test_3()), lower);
   }
-  for (const std::string& name : flagged) set_append_only(directory + "/" + name, false, why_not);
+  clear_append_only(append_only, flagged);
   remove_directory(directory);
-  if (flagged.size() != c.append_only.size()) {
+  if (flagged != append_only.size()) {
     GTEST_SKIP() << "a file cannot be made append-only here (root on a file system with the flag): " << why_not;
   }
   expect_outcome(outcome, c.screen, c.status, c.results);

@@ -97,11 +97,10 @@ TEST_P(ResultPairingTest, BothLinesOrNeither) {
   const std::string sheet = arrange(directory, "borderou.rez", "other.rez", c.sheet, earlier_sheet, append_only);
   const std::string tally = arrange(directory, "PUNCTAJ.TXT", "other.txt", c.tally, earlier_tally, append_only);
   std::string why_not;
-  std::size_t flagged = 0;
-  while (flagged < append_only.size() && set_append_only(append_only[flagged], true, why_not)) ++flagged;
+  const std::size_t flagged = set_all_append_only(append_only, why_not);
   RunOutcome outcome;
   if (flagged == append_only.size()) outcome = run_program_in(directory, "vilmak", {"vilmak.out", "3"});
-  for (std::size_t i = 0; i < flagged; ++i) set_append_only(append_only[i], false, why_not);
+  clear_append_only(append_only, flagged);
   const std::vector<std::string> entries = entry_names(directory);
   const Files files = read_files(directory);
   remove_directory(directory);

@@ -52,10 +52,7 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
-class EndRunTest : public testing::TestWithParam<EndCase> {
- protected:
-  InDirectory dir;
-};
+using EndRunTest = InDirectoryCaseTest<EndCase>;
 
 TEST_P(EndRunTest, EndsTheProcess) {
   const EndCase& c = GetParam();

@@ -58,10 +58,7 @@ struct StatusCase {
 
 void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
 
-class OpenStatusTest : public testing::TestWithParam<StatusCase> {
- protected:
-  InDirectory dir;
-};
+using OpenStatusTest = InDirectoryCaseTest<StatusCase>;
 
 // With no code pending the operation leaves its own code or none; with 106
 // pending a success leaves the 106 and a failure replaces it.
@@ -305,10 +302,7 @@ struct WriteCase {
 
 void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
-class WriterTest : public testing::TestWithParam<WriteCase> {
- protected:
-  InDirectory dir;
-};
+using WriterTest = InDirectoryCaseTest<WriteCase>;
 
 TEST_P(WriterTest, WritesTheExactBytes) {
   const WriteCase& c = GetParam();

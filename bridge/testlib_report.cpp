@@ -11,6 +11,7 @@
 #include "run/process_exit.h"
 #include "standard_streams.h"
 #include "testlib_build.h"
+#include "time_bound.h"
 
 namespace {
 
@@ -139,5 +140,8 @@ TestlibResult result_of(const Grade& grade) {
 void report_testlib_grade(const JudgeRequest& request, const Grade& grade) { report(request, result_of(grade)); }
 
 void report_testlib_failure(const JudgeRequest& request, const std::string& reason) {
+  time_bound_reason_given();
   report(request, {Outcome::fail, "", reason});
 }
+
+int testlib_failure_status() { return exit_code(Outcome::fail); }

@@ -29,3 +29,7 @@
 
 // The run cannot grade: the call, a jury's file or the host is at fault.
 [[noreturn]] void report_testlib_failure(const JudgeRequest& request, const std::string& reason);
+
+// The exit status of FAIL on the build's codes (3, or 6 for ejudge): the one
+// failure a testlib judge does not take for the contestant's verdict.
+int testlib_failure_status();

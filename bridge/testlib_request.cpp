@@ -52,10 +52,12 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
 std::string testlib_usage(std::string_view checker) {
   const std::string wrong = built_for_ejudge ? "5" : "1";
   const std::string fail = built_for_ejudge ? "6" : "3";
+  const std::string result_file = built_for_ejudge
+                                      ? "Built for ejudge, RESULT_FILE and -appes are taken and ignored."
+                                      : "A RESULT_FILE gets the message (with -appes, testlib's XML line).";
   return "usage: " + call_words(checker) + " [--testset NAME] [--group NAME]\n" +
          "Grades the contestant's OUTPUT against the jury's ANSWER with the check of " + std::string(checker) +
          ", as a checker written with testlib: exit 0 and \"ok\" on standard error for full marks, " + wrong +
          " and \"wrong answer\" for a wrong one, 7 and \"points\" for partial points, " + fail +
-         " and \"FAIL\" when the jury's files or the call are at fault. A RESULT_FILE gets the message (with "
-         "-appes, testlib's XML line).\n";
+         " and \"FAIL\" when the jury's files or the call are at fault. " + result_file + "\n";
 }

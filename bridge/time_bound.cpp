@@ -9,6 +9,7 @@
 #include "feedback_files.h"
 #include "package_report.h"
 #include "standard_streams.h"
+#include "testlib_report.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct BoundReason {
 BoundReason while_checking;
 BoundReason while_reporting;
 bool to_feedback_folder = false;
+int status_at_bound = 1;
 volatile sig_atomic_t reporting = 0;
 volatile sig_atomic_t reason_given = 0;
 
@@ -33,7 +35,7 @@ extern "C" void on_time_bound(int) {
     if (to_feedback_folder) put_feedback(reason.file);
     write_text_now(STDERR_FILENO, reason.line);
   }
-  _exit(to_feedback_folder ? package_judge_error : cms_judge_error);
+  _exit(status_at_bound);
 }
 
 BoundReason bound_reason(const JudgeRequest& request, const std::string& what) {
@@ -51,6 +53,11 @@ BoundReason bound_reason(const JudgeRequest& request, const std::string& what) {
 
 void start_time_bound(const JudgeRequest& request) {
   to_feedback_folder = request.protocol == Protocol::package && !request.feedback_dir.empty();
+  // Each protocol's judge error. testlib's is a judge program's refusal of
+  // testlib's call: exit 1 would be read there as a wrong answer.
+  status_at_bound = request.protocol == Protocol::testlib ? testlib_failure_status()
+                    : request.protocol == Protocol::cms   ? cms_judge_error
+                                                          : package_judge_error;
   while_checking = bound_reason(request, "the team output was still being read");
   while_reporting = bound_reason(request, "its report was still being written");
   struct sigaction action{};

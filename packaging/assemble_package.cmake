@@ -37,20 +37,22 @@ endif()
 
 # The statement in HTML too, for judges that show no .tex: made from
 # problem.en.tex, which holds \problemname{...}, paragraphs and \texttt{...}
-# only; any other command would be lost, so it stops the package.
+# only. Any other command, and the bytes that mean something else in LaTeX
+# (% a comment, ~ a tie, $ mathematics), would be lost or shown wrong, so they
+# stop the package. The title is escaped as the text is.
 function(write_html_statement tex html)
   file(READ ${tex} text)
-  if(NOT text MATCHES "\\\\problemname{([^}]*)}")
-    message(FATAL_ERROR "${tex} names no problem (\\problemname{...})")
-  endif()
-  set(title ${CMAKE_MATCH_1})
-  string(REGEX REPLACE "\\\\problemname{[^}]*}" "" text "${text}")
   string(REPLACE "&" "&amp;" text "${text}")
   string(REPLACE "<" "&lt;" text "${text}")
   string(REPLACE ">" "&gt;" text "${text}")
+  if(NOT text MATCHES "\\\\problemname{([^}]*)}")
+    message(FATAL_ERROR "${tex} names no problem (\\problemname{...})")
+  endif()
+  set(title "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "\\\\problemname{[^}]*}" "" text "${text}")
   string(REGEX REPLACE "\\\\texttt{([^}]*)}" "<code>\\1</code>" text "${text}")
-  if(text MATCHES "[\\\\{}]")
-    message(FATAL_ERROR "${tex} uses LaTeX beyond \\problemname and \\texttt, which ${html} cannot show")
+  if("${title}${text}" MATCHES "[\\\\{}%~$]")
+    message(FATAL_ERROR "${tex} uses LaTeX beyond \\problemname and \\texttt (or %, ~, $), which ${html} cannot show")
   endif()
   string(STRIP "${text}" text)
   string(REGEX REPLACE "\n[ \t]*\n[ \t\n]*" "</p>\n<p>" text "${text}")

@@ -1,12 +1,12 @@
 #include "bridge_command_line.h"
 
-#include <string_view>
+#include "system/text_view.h"
 
 #include "checker_registry.h"
 
 namespace {
 
-const CheckerEntry* find_checker(std::string_view name) {
+const CheckerEntry* find_checker(TextView name) {
   for (const CheckerEntry& entry : checker_registry) {
     if (entry.name == name) return &entry;
   }
@@ -28,7 +28,7 @@ ParsedRequest parse_bridge_command_line(int argc, char** argv) {
     record_failure(parsed, "no protocol given: the first word must be kattis or cms");
     return parsed;
   }
-  const std::string_view word = argv[at];
+  const TextView word = argv[at];
   JudgeRequest& request = parsed.request;
   if (word == "kattis") {
     request.protocol = Protocol::package;

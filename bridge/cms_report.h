@@ -8,7 +8,7 @@
 // first line of standard output, the message on the first line of standard
 // error, exit 0. A judge error exits 1 with its reason on one line of
 // standard error and nothing on standard output.
-inline constexpr int cms_judge_error = 1;
+constexpr int cms_judge_error = 1;
 
 [[noreturn]] void report_cms_grade(const Grade& grade);
 [[noreturn]] void report_cms_judge_error(const std::string& reason);

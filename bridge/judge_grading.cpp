@@ -78,7 +78,7 @@ void close_run_files(TestRun& run) {
 
 std::string described(const RunTimeErrorReport& error) {
   std::string report(error.line());
-  const std::string_view meaning = code_meaning(error.code());
+  const TextView meaning = code_meaning(error.code());
   if (!meaning.empty()) report += " (" + std::string(meaning) + ")";
   return report;
 }
@@ -100,7 +100,7 @@ class JudgeGrading final : public RunEnding {
     run_checker_on_files(*request_.checker, team_run, files, judge_rules(), this);
   }
 
-  [[noreturn]] void verdict(uint8_t points, std::string_view message, std::string_view line) override {
+  [[noreturn]] void verdict(uint8_t points, TextView message, TextView line) override {
     if (rerunning_) report(wrong_answer_by_bytes());
     Grade grade;
     grade.kind = Grade::Kind::verdict;

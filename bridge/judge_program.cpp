@@ -1,7 +1,7 @@
 #include "judge_program.h"
 
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "checkers_version.h"
 #include "cms_report.h"
@@ -40,7 +40,7 @@ std::string request_failure(const ParsedRequest& parsed, const std::string& inpu
 // --version still answers only as the whole command line, as in a checker.
 InfoRequest judge_info_request(int argc, char** argv) {
   for (int index = 1; index < argc; ++index) {
-    const std::string_view word = argv[index];
+    const TextView word = argv[index];
     if (word == "--help" || word == "-h") return InfoRequest::help;
   }
   return info_request(argc, argv);

@@ -5,13 +5,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include "system/text_view.h"
 
 
 namespace {
 
-constexpr std::string_view time_bound_option = "--time-bound=";
-constexpr std::string_view checker_dir_option = "--checker-dir=";
+constexpr TextView time_bound_option = "--time-bound=";
+constexpr TextView checker_dir_option = "--checker-dir=";
 
 // The two protocols' forms after the program's name: the one table that the
 // command lines, their checks of words and every usage text read. A flag group
@@ -19,9 +19,9 @@ constexpr std::string_view checker_dir_option = "--checker-dir=";
 // request's, and CMS's task types change nothing.
 struct ProtocolForm {
   Protocol protocol;
-  std::string_view paths;
-  std::array<std::string_view, 3> flag_groups;  // empty past the form's last
-  std::string_view team_output;                 // how the team output is given, after the words
+  TextView paths;
+  std::array<TextView, 3> flag_groups;  // empty past the form's last
+  TextView team_output;                 // how the team output is given, after the words
 };
 
 constexpr ProtocolForm protocol_forms[] = {
@@ -37,18 +37,18 @@ const ProtocolForm& form_of(Protocol protocol) {
 }
 
 // Whether `flag` is one of the words of `group`.
-bool group_has(std::string_view group, std::string_view flag) {
+bool group_has(TextView group, TextView flag) {
   while (!group.empty()) {
     const std::size_t bar = group.find('|');
     if (group.substr(0, bar) == flag) return true;
-    if (bar == std::string_view::npos) break;
+    if (bar == TextView::npos) break;
     group.remove_prefix(bar + 1);
   }
   return false;
 }
 
-bool form_accepts(const ProtocolForm& form, std::string_view flag) {
-  for (const std::string_view group : form.flag_groups) {
+bool form_accepts(const ProtocolForm& form, TextView flag) {
+  for (const TextView group : form.flag_groups) {
     if (!group.empty() && group_has(group, flag)) return true;
   }
   return false;
@@ -57,7 +57,7 @@ bool form_accepts(const ProtocolForm& form, std::string_view flag) {
 // Every flag word of the form: "batch, outputonly, partial, raw".
 std::string known_flags(const ProtocolForm& form) {
   std::string known;
-  for (const std::string_view group : form.flag_groups) {
+  for (const TextView group : form.flag_groups) {
     if (group.empty()) continue;
     for (const char c : group) known += c == '|' ? std::string(", ") : std::string(1, c);
     known += ", ";
@@ -65,12 +65,12 @@ std::string known_flags(const ProtocolForm& form) {
   return known.substr(0, known.size() - 2);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-bool is_option(std::string_view word) { return starts_with(word, "--"); }
+bool is_option(TextView word) { return starts_with(word, "--"); }
 
 // A whole number of seconds from 1 to 3600, or 0 when the text is not one.
-int parse_seconds(std::string_view text) {
+int parse_seconds(TextView text) {
   if (text.empty() || text.size() > 4) return 0;
   int value = 0;
   for (const char c : text) {
@@ -92,7 +92,7 @@ int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed) {
   const std::string known = bridge ? "--time-bound=SECONDS, --checker-dir=DIR" : "--time-bound=SECONDS";
   int index = 1;
   for (; index < argc && is_option(argv[index]); ++index) {
-    const std::string_view word = argv[index];
+    const TextView word = argv[index];
     if (starts_with(word, time_bound_option)) {
       const int seconds = parse_seconds(word.substr(time_bound_option.size()));
       if (seconds == 0) {
@@ -116,7 +116,7 @@ void parse_flags(int argc, char** argv, int first, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
   const ProtocolForm& form = form_of(request.protocol);
   for (int index = first; index < argc; ++index) {
-    const std::string_view flag = argv[index];
+    const TextView flag = argv[index];
     if (form_accepts(form, flag)) {
       request.raw = request.raw || flag == "raw";
       request.partial = request.partial || flag == "partial";
@@ -156,15 +156,15 @@ ThirdWord third_word_kind(const char* path, int& error) {
   return S_ISDIR(info.st_mode) ? ThirdWord::folder : ThirdWord::other;
 }
 
-std::string_view base_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+TextView base_name(TextView path) { return path.substr(path.rfind('/') + 1); }
 
 // CMS calls its checker with these names alone. Three files named otherwise
 // may be testlib's call, the contestant's output second and the answer
 // third: graded as CMS's, the answer would be taken for the output.
-constexpr std::string_view cms_answer_name = "correct_output.txt";
-constexpr std::string_view cms_output_name = "user_output.txt";
+constexpr TextView cms_answer_name = "correct_output.txt";
+constexpr TextView cms_output_name = "user_output.txt";
 
-bool named_as_cms(std::string_view answer, std::string_view output) {
+bool named_as_cms(TextView answer, TextView output) {
   return base_name(answer) == cms_answer_name && base_name(output) == cms_output_name;
 }
 
@@ -205,17 +205,17 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
   return parsed;
 }
 
-std::string usage_line(Protocol protocol, std::string_view program, std::string_view before_paths) {
+std::string usage_line(Protocol protocol, TextView program, TextView before_paths) {
   const ProtocolForm& form = form_of(protocol);
   std::string line = std::string(program) + " [--time-bound=SECONDS] " + std::string(before_paths) +
                      std::string(form.paths);
-  for (const std::string_view group : form.flag_groups) {
+  for (const TextView group : form.flag_groups) {
     if (!group.empty()) line += " [" + std::string(group) + "]";
   }
   return line + std::string(form.team_output);
 }
 
-std::string judge_program_usage(std::string_view checker) {
+std::string judge_program_usage(TextView checker) {
   const std::string name = "judge-" + std::string(checker);
   return "usage: " + usage_line(Protocol::package, name, "") + "\n" +
          "       " + usage_line(Protocol::cms, name, "") + "\n" +

@@ -55,7 +55,7 @@ void record_failure(ParsedRequest& parsed, std::string failure);
 // One form's line of a usage text, from the protocols' table: `program`, the
 // options, `before_paths` (judge-bridge's protocol word and checker), the
 // paths, every flag the form accepts, and how the team output is given.
-std::string usage_line(Protocol protocol, std::string_view program, std::string_view before_paths);
+std::string usage_line(Protocol protocol, TextView program, TextView before_paths);
 
 // The usage text of --help.
-std::string judge_program_usage(std::string_view checker);
+std::string judge_program_usage(TextView checker);

@@ -10,9 +10,9 @@
 // flag `partial`, feedback_dir/score.txt the points of every accepted run.
 // Exit 1 is a judge error, its reason on one line in feedback_dir/judgeerror.txt
 // and on standard error after "judge error: "; nothing goes to standard output.
-inline constexpr int package_accepted = 42;
-inline constexpr int package_rejected = 43;
-inline constexpr int package_judge_error = 1;
+constexpr int package_accepted = 42;
+constexpr int package_rejected = 43;
+constexpr int package_judge_error = 1;
 
 [[noreturn]] void report_package_grade(const JudgeRequest& request, const Grade& grade);
 

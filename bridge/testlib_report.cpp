@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "run/checker_run.h"
 #include "run/process_exit.h"
@@ -28,8 +28,8 @@ struct TestlibResult {
 // How testlib tells each outcome: the words that start the standard-error
 // line, the XML outcome, and the exit code, by default and built for ejudge.
 struct OutcomeForm {
-  std::string_view words;
-  std::string_view xml;
+  TextView words;
+  TextView xml;
   int exit_code;
   int ejudge_exit_code;
 };

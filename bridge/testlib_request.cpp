@@ -6,11 +6,11 @@
 
 namespace {
 
-bool is_named_option(std::string_view word) { return word == "--testset" || word == "--group"; }
+bool is_named_option(TextView word) { return word == "--testset" || word == "--group"; }
 
-bool is_appes(std::string_view word) { return word == "-appes" || word == "-APPES"; }
+bool is_appes(TextView word) { return word == "-appes" || word == "-APPES"; }
 
-std::string call_words(std::string_view checker) {
+std::string call_words(TextView checker) {
   return "testlib-" + std::string(checker) + " INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]";
 }
 
@@ -23,7 +23,7 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
   request.checker = &checker;
   std::vector<std::string> words;
   for (int index = 1; index < argc; ++index) {
-    const std::string_view word = argv[index];
+    const TextView word = argv[index];
     if (!is_named_option(word)) {
       words.emplace_back(word);
     } else if (++index == argc) {
@@ -49,7 +49,7 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
   return parsed;
 }
 
-std::string testlib_usage(std::string_view checker) {
+std::string testlib_usage(TextView checker) {
   const std::string wrong = built_for_ejudge ? "5" : "1";
   const std::string fail = built_for_ejudge ? "6" : "3";
   const std::string result_file = built_for_ejudge

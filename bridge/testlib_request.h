@@ -1,7 +1,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "run/checker_run.h"
 #include "judge_request.h"
@@ -13,4 +13,4 @@
 ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, char** argv);
 
 // The usage text of --help.
-std::string testlib_usage(std::string_view checker);
+std::string testlib_usage(TextView checker);

@@ -5,7 +5,8 @@
 #   knows no checker and no judge, and no check knows another or the bridge;
 # - inside the skeleton: no two of its modules (a header and its source)
 #   include each other, directly or through others, and the I/O status
-#   includes nothing of the project.
+#   includes nothing of the project but the language's and the host's fills
+#   (system/).
 set -eu
 repository=${1:?usage: include_graph.sh REPOSITORY_DIR}
 cd "$repository"
@@ -15,6 +16,7 @@ cd "$repository"
 # of which includes no other; a folder of templates makes the programs' mains
 # and the registry over its parent. "generated" is the build's version header.
 layers='generated
+skeleton/system
 skeleton/status
 skeleton/text
 skeleton/reading
@@ -92,7 +94,7 @@ if ! printf '%s\n' "$edges" | tsort >/dev/null 2>&1; then
   printf '%s\n' "$edges" | tsort 2>&1 >/dev/null || true
   status=1
 fi
-leaf=$(printf '%s\n' "$edges" | sed -n 's|^status/io_status ||p')
+leaf=$(printf '%s\n' "$edges" | sed -n 's|^status/io_status ||p' | grep -v '^system/' || true)
 if [ -n "$leaf" ]; then
   echo "io_status includes: $leaf"
   status=1

@@ -13,7 +13,7 @@
 
 namespace equal_lines {
 
-inline constexpr std::size_t block_size = 32;
+constexpr std::size_t block_size = 32;
 
 // True when a byte pair of the block differs, or is the end mark, or is one
 // that `Barred` keeps from passing. One vector step, like the blank scan.

@@ -69,7 +69,7 @@ void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** 
   check_io(run.ending, RunStep::score_sheet);
 }
 
-void open_input(TestRun& run, std::string_view name, SourceLocation where) {
+void open_input(TestRun& run, TextView name, SourceLocation where) {
   if (run.input.mode() == FileMode::reading) return;
   assign(run.input, name);
   open_read(run.input);
@@ -92,8 +92,8 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
 }
 
-VerdictText::VerdictText(std::string_view message, uint8_t points) {
-  const auto put = [this](std::string_view text) {
+VerdictText::VerdictText(TextView message, uint8_t points) {
+  const auto put = [this](TextView text) {
     for (const char c : text) bytes_[length_++] = c;
   };
   put(message.substr(0, max_message_length));
@@ -103,7 +103,7 @@ VerdictText::VerdictText(std::string_view message, uint8_t points) {
   put(points_word);
 }
 
-void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
+void report_verdict(TestRun& run, uint8_t points, TextView message) {
   const VerdictText verdict(message, points);
   if (run.ending != harness_ending) {
     // A read that failed unguarded is the run's end, as in the harness.

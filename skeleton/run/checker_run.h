@@ -1,24 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "run/run_end.h"
 #include "status/source_location.h"
 #include "text/text_file.h"
 
-inline constexpr int16_t full_mark = 10;
-inline constexpr std::size_t max_message_length = 255;
+constexpr int16_t full_mark = 10;
+constexpr std::size_t max_message_length = 255;
 
-// The constants of one checker.
+// The constants of one checker. A checker's row gives them in this order, one
+// a line, each named in a comment: the single sources build as C++14 too,
+// which names no field in an initializer.
 struct CheckerConfig {
-  std::string_view score_sheet_header;
-  std::string_view reference_name;
-  std::string_view output_name;
-  std::string_view absence_message;
+  TextView score_sheet_header;
+  TextView reference_name;
+  TextView output_name;
+  TextView absence_message;
   // The test's input file, empty when there is none; an output that is this
   // file is no answer.
-  std::string_view input_name = {};
+  TextView input_name = {};
 };
 
 // The state of the process's one run. The program's entry holds it for the
@@ -36,8 +38,8 @@ struct TestRun {
   RunEnding* ending = harness_ending;
 };
 
-inline constexpr std::string_view score_sheet_name = "borderou.rez";
-inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
+constexpr TextView score_sheet_name = "borderou.rez";
+constexpr TextView tally_name = "PUNCTAJ.TXT";
 
 // The start-up: start_test_run, then the checker's entry (its registry line),
 // which calls open_output and runs the check; a check that reads the test's
@@ -56,21 +58,21 @@ void open_output(TestRun& run, const CheckerConfig& config);
 
 // Opens the test's input file `name`, guarded, unless the run holds it open
 // already (a judge's).
-void open_input(TestRun& run, std::string_view name, SourceLocation where = SourceLocation::current());
+void open_input(TestRun& run, TextView name, SourceLocation where = SourceLocation::current());
 
 // Writes the verdict to the screen, the score sheet and the tally, closes the
 // result files and ends the run with status 0.
-[[noreturn]] void report_verdict(TestRun& run, uint8_t points, std::string_view message);
+[[noreturn]] void report_verdict(TestRun& run, uint8_t points, TextView message);
 
 // A verdict as its lines show it: after "Test N " on the screen and in the
 // score sheet, "MESSAGE POINTS puncte"; in the tally, "POINTS N". The message
 // is cut to max_message_length here, the one place that cuts it.
-inline constexpr std::string_view points_word = " puncte";
+constexpr TextView points_word = " puncte";
 class VerdictText {
  public:
-  VerdictText(std::string_view message, uint8_t points);
-  std::string_view view() const { return {bytes_, length_}; }
-  std::string_view message() const { return {bytes_, message_length_}; }
+  VerdictText(TextView message, uint8_t points);
+  TextView view() const { return {bytes_, length_}; }
+  TextView message() const { return {bytes_, message_length_}; }
 
  private:
   char bytes_[max_message_length + 16];
@@ -89,7 +91,7 @@ TestNumber parse_test_number(int argc, char** argv);
 // One checker as the registry lists it (checkers/programs.txt, from which the
 // build makes the table checker_registry and each program's main).
 struct CheckerEntry {
-  std::string_view name;
+  TextView name;
   const CheckerConfig* config;
   // The checker's steps after the start-up (enter_<name>); never returns.
   void (*enter)(TestRun& run);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "status/error_report.h"
 #include "status/run_step.h"
@@ -19,7 +19,7 @@ class RunEnding {
  public:
   // The message as the check gave it, cut; `line`, the message with its
   // points as the verdict line shows them.
-  [[noreturn]] virtual void verdict(uint8_t points, std::string_view message, std::string_view line) = 0;
+  [[noreturn]] virtual void verdict(uint8_t points, TextView message, TextView line) = 0;
   [[noreturn]] virtual void run_time_error(const RunTimeErrorReport& report) = 0;
 
  protected:
@@ -29,7 +29,7 @@ class RunEnding {
 // The harness's ending: the run's own value for a checker the contest's
 // harness starts, and the only one before a run exists (the usage, the
 // process's preparation).
-inline constexpr RunEnding* harness_ending = nullptr;
+constexpr RunEnding* harness_ending = nullptr;
 
 // Passes the screen's text on (a failure there is found here), then ends the
 // run with the run-time error report when a code is pending in the I/O status.

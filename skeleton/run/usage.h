@@ -1,15 +1,15 @@
 #pragma once
 
-#include <string_view>
+#include "system/text_view.h"
 
 // What a person at the keyboard asks a checker: its usage or its version. A
 // harness always passes two words, so its calls never come here.
 
 // The files of one checker, as the usage text names them.
 struct ProgramFiles {
-  std::string_view output;
-  std::string_view reference;
-  std::string_view input;  // empty when the checker reads no input file
+  TextView output;
+  TextView reference;
+  TextView input;  // empty when the checker reads no input file
 };
 
 // What the command line asks for: only a command line that is exactly one

@@ -9,7 +9,7 @@ int16_t pending_code = 0;
 
 struct CodeMeaning {
   int code;
-  std::string_view meaning;
+  TextView meaning;
 };
 
 constexpr CodeMeaning code_meanings[] = {
@@ -31,7 +31,7 @@ constexpr CodeMeaning code_meanings[] = {
 
 }  // namespace
 
-std::string_view code_meaning(int code) {
+TextView code_meaning(int code) {
   for (const CodeMeaning& entry : code_meanings) {
     if (entry.code == code) return entry.meaning;
   }

@@ -6,8 +6,8 @@
 // or never reads again: a full pipe, socket or device, blocking or not, is
 // waited for, but never without a bound.
 
-inline constexpr int full_wait_seconds = 30;
-inline constexpr int full_wait_milliseconds = full_wait_seconds * 1000;
+constexpr int full_wait_seconds = 30;
+constexpr int full_wait_milliseconds = full_wait_seconds * 1000;
 
 // Writes the `length` bytes at `data`; 0, or the host's error number (EIO for
 // a write that stored nothing, EAGAIN when the descriptor stayed full for

@@ -29,7 +29,7 @@ void Screen::close() {
 // The report follows a stalled screen at once, or not at all.
 int Screen::wait_milliseconds() const { return stalled_ ? 0 : full_wait_milliseconds; }
 
-void Screen::write_directly(std::string_view text) const {
+void Screen::write_directly(TextView text) const {
   std::size_t done = 0;
   write_out(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done,
             wait_milliseconds());
@@ -57,4 +57,4 @@ void flush_screen() { screen().flush(); }
 
 void close_screen() { screen().close(); }
 
-void write_screen_directly(std::string_view text) { screen().write_directly(text); }
+void write_screen_directly(TextView text) { screen().write_directly(text); }

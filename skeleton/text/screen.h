@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "text/text_writer.h"
 
@@ -23,7 +23,7 @@ class Screen final : public TextWriter {
   // status is left as it was found.
   void close();
   // Writes straight to standard output, past any status, for the error report.
-  void write_directly(std::string_view text) const;
+  void write_directly(TextView text) const;
 
  private:
   bool open_for_writing() const override { return open_; }
@@ -42,4 +42,4 @@ Screen& screen();
 void open_screen();
 void flush_screen();
 void close_screen();
-void write_screen_directly(std::string_view text);
+void write_screen_directly(TextView text);

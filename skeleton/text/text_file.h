@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "text/read_rules.h"
 #include "text/screen.h"
@@ -34,9 +34,9 @@ enum class ReadOpen { opened, failed, folder_not_listed };
 
 // The read buffer: its size chosen by measurement (bench/run.sh), and it
 // starts on a page boundary, where the kernel copies into it fastest.
-inline constexpr std::size_t default_buffer_capacity = 128 * 1024;
-inline constexpr std::size_t buffer_alignment = 4096;
-inline constexpr std::size_t max_name_length = 79;
+constexpr std::size_t default_buffer_capacity = 128 * 1024;
+constexpr std::size_t buffer_alignment = 4096;
+constexpr std::size_t max_name_length = 79;
 
 // Which file an open handle is on: its device and inode.
 struct FileIdentity {
@@ -56,7 +56,7 @@ class TextFile final : public TextWriter {
   ~TextFile();  // releases the descriptor; buffered text is not written out
 
   FileMode mode() const { return mode_; }
-  std::string_view name() const { return {name_, name_length_}; }
+  TextView name() const { return {name_, name_length_}; }
   FileIdentity identity() const { return identity_; }
 
   // The rules the file is read by (read_rules.h), set where it is opened;
@@ -83,7 +83,7 @@ class TextFile final : public TextWriter {
   void consume_to(const unsigned char* p) { pos_ = static_cast<std::size_t>(p - buffer_); }
 
  private:
-  friend void assign(TextFile&, std::string_view);
+  friend void assign(TextFile&, TextView);
   friend void close(TextFile&);
   friend ReadOpen open_read(TextFile&);
   friend void open_read_descriptor(TextFile&, int, ReadRules);
@@ -126,7 +126,7 @@ class TextFile final : public TextWriter {
 
 // Binds the handle to a name and marks it closed. A name longer than 79
 // characters is never cut: opening the handle then fails (3).
-void assign(TextFile& file, std::string_view name);
+void assign(TextFile& file, TextView name);
 
 // Opens an existing file read-only, at its start, without waiting for a
 // writer. Only a regular file is read: a directory, a FIFO or a device (such as
@@ -148,4 +148,4 @@ void close(TextFile& file);
 bool same_file(const TextFile& a, const TextFile& b);
 // True when `name`, matched regardless of case, is the file the handle was
 // opened on, under whatever name or link.
-bool is_file_named(const TextFile& file, std::string_view name);
+bool is_file_named(const TextFile& file, TextView name);

@@ -18,7 +18,9 @@
 
 namespace {
 
-std::size_t usable_capacity(std::size_t capacity) { return std::clamp<std::size_t>(capacity, 1, default_buffer_capacity); }
+std::size_t usable_capacity(std::size_t capacity) {
+  return capacity < 1 ? 1 : std::min(capacity, default_buffer_capacity);
+}
 
 // A file the host lets grow but never shrink (chattr +a) cannot take a line
 // back. A file system that keeps no such flags has none.
@@ -83,7 +85,7 @@ bool TextFile::pass_on() {
 // A name that does not fit is kept as none at all, never cut: a cut name
 // would open another file. Opening the handle then fails (3, as the host's
 // "name too long").
-void assign(TextFile& file, std::string_view name) {
+void assign(TextFile& file, TextView name) {
   file.release();
   file.name_too_long_ = name.size() > max_name_length;
   if (file.name_too_long_) name = {};
@@ -165,7 +167,7 @@ bool same_file(const TextFile& a, const TextFile& b) {
   return first.known && second.known && first.device == second.device && first.inode == second.inode;
 }
 
-bool is_file_named(const TextFile& file, std::string_view name) {
+bool is_file_named(const TextFile& file, TextView name) {
   const FileIdentity opened = file.identity();
   struct stat info{};
   if (!opened.known || stat(resolve_name(name).path, &info) != 0) return false;

@@ -1,21 +1,15 @@
 #include "judge_grading.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-#include "cms_report.h"
 #include "grade.h"
 #include "status/io_status.h"
-#include "package_report.h"
 #include "reading/reading.h"
 #include "status/error_report.h"
 #include "run/run_end.h"
-#include "testlib_report.h"
-#include "time_bound.h"
+#include "system/host.h"
 
 namespace {
 
@@ -43,12 +37,13 @@ std::string host_failure(const std::string& what, int error) { return what + ": 
 // be a regular file: a FIFO or a device could stall the check or never end,
 // and a folder would fail only later.
 std::string open_judge_file(const std::string& path, const std::string& label, bool read, int& descriptor) {
-  descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  descriptor = open_for_reading(path.c_str());
+  if (descriptor < 0 && errno == EISDIR) return label + " is a folder, not a file";
   if (descriptor < 0) return host_failure("cannot open " + label, errno);
-  struct stat info{};
-  if (fstat(descriptor, &info) != 0) return host_failure("cannot read " + label, errno);
-  if (S_ISDIR(info.st_mode)) return label + " is a folder, not a file";
-  if (read && !S_ISREG(info.st_mode)) return label + " is not a regular file";
+  const FileFacts facts = file_facts(descriptor);
+  if (facts.error != 0) return host_failure("cannot read " + label, facts.error);
+  if (facts.kind == FileKind::folder) return label + " is a folder, not a file";
+  if (read && facts.kind != FileKind::regular) return label + " is not a regular file";
   return "";
 }
 
@@ -62,7 +57,7 @@ std::string open_check_files(const JudgeRequest& request, const std::string& out
   if (failure.empty()) failure = open_judge_file(request.answer, labels.answer, true, files.reference);
   if (!failure.empty()) return failure;
   if (output_path.empty()) {
-    files.output = STDIN_FILENO;
+    files.output = 0;  // standard input
     return "";
   }
   return open_judge_file(output_path, output_label, true, files.output);
@@ -91,7 +86,8 @@ TestRun reference_run;
 
 class JudgeGrading final : public RunEnding {
  public:
-  explicit JudgeGrading(const JudgeRequest& request) : request_(request), labels_(labels_of(request)) {}
+  JudgeGrading(const JudgeRequest& request, GradeReport protocol_report)
+      : request_(request), report_(protocol_report), labels_(labels_of(request)) {}
 
   [[noreturn]] void start() {
     GivenFiles files{-1, -1, -1};
@@ -163,21 +159,18 @@ class JudgeGrading final : public RunEnding {
     return grade;
   }
 
-  // Within the time bound still: a report that an output nobody reads holds
-  // back ends at the bound.
   [[noreturn]] void report(const Grade& grade) const {
-    time_bound_reporting();
     // The check's files are released before the report, so that a grading
     // leaves nothing open behind it: the judge fuzz targets grade over and
     // over in one process, standard input anew each time.
     close_run_files(team_run);
     close_run_files(reference_run);
-    if (request_.protocol == Protocol::cms) report_cms_grade(grade);
-    if (request_.protocol == Protocol::testlib) report_testlib_grade(request_, grade);
-    report_package_grade(request_, grade);
+    report_(request_, grade);
+    std::abort();  // a protocol's report never returns
   }
 
   const JudgeRequest& request_;
+  const GradeReport report_;
   const FileLabels labels_;
   bool rerunning_ = false;
   int first_code_ = 0;
@@ -186,7 +179,7 @@ class JudgeGrading final : public RunEnding {
 
 }  // namespace
 
-void grade_for_judge(const JudgeRequest& request) {
-  JudgeGrading grading(request);  // start never returns: the grading lives to the end
+void grade_with_report(const JudgeRequest& request, GradeReport report) {
+  JudgeGrading grading(request, report);  // start never returns: the grading lives to the end
   grading.start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grade.h"
 #include "judge_request.h"
 
 // Grades the request's team output with its checker inside this process, on
@@ -15,3 +16,10 @@
 //   memory) is the judge's.
 // Never returns.
 [[noreturn]] void grade_for_judge(const JudgeRequest& request);
+
+// (judge_program.cpp defines it, where every protocol is known.)
+
+// The same, the grade going to `report`, one protocol's, which never returns:
+// the testlib form's single source holds only its own protocol.
+using GradeReport = void (*)(const JudgeRequest& request, const Grade& grade);
+[[noreturn]] void grade_with_report(const JudgeRequest& request, GradeReport report);

@@ -17,13 +17,25 @@
 
 namespace {
 
+// The grade to the request's protocol, within the time bound still: a report
+// that an output nobody reads holds back ends at the bound.
+void report_grade(const JudgeRequest& request, const Grade& grade) {
+  time_bound_reporting();
+  if (request.protocol == Protocol::cms) report_cms_grade(grade);
+  if (request.protocol == Protocol::testlib) report_testlib_grade(request, grade);
+  report_package_grade(request, grade);
+}
+
 [[noreturn]] void report_judge_error(const JudgeRequest& request, const std::string& reason) {
   if (request.protocol == Protocol::package && feedback_folder_failure(request.feedback_dir).empty()) {
     report_package_judge_error(request.feedback_dir, reason);
   }
   // A folder that cannot take judgeerror.txt, or no protocol known: standard error.
   if (request.protocol == Protocol::cms) report_cms_judge_error(reason);
-  if (request.protocol == Protocol::testlib) report_testlib_failure(request, reason);
+  if (request.protocol == Protocol::testlib) {
+    time_bound_reason_given();
+    report_testlib_failure(request, reason);
+  }
   report_package_judge_error("", reason);
 }
 
@@ -79,6 +91,8 @@ void serve_judge_request(const ParsedRequest& parsed, const std::string& input_f
   if (request.protocol == Protocol::package) read_standard_input_as_it_comes();
   grade_for_judge(request);
 }
+
+void grade_for_judge(const JudgeRequest& request) { grade_with_report(request, report_grade); }
 
 void run_judge_program(const CheckerEntry& checker, int argc, char** argv) {
   const std::string name = "judge-" + std::string(checker.name);

@@ -1,42 +1,34 @@
 #include "testlib_program.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <string>
 
+#include "checkers_version.h"
 #include "judge_grading.h"
-#include "judge_program.h"
-#include "text/screen.h"
-#include "run/standard_descriptors.h"
-#include "standard_streams.h"
+#include "report_text.h"
+#include "run/process_exit.h"
+#include "run/usage.h"
+#include "system/host.h"
 #include "testlib_report.h"
 #include "testlib_request.h"
-#include "run/usage.h"
+#include "text/screen.h"
 
 namespace {
 
-// The check's screen (the lines tavik shows) is not the judge's: checkers
-// written with testlib leave standard output empty, and DMOJ shows what is
-// there to the contestant. It goes to /dev/null, the one file DMOJ lets a
-// checker write; where that cannot be opened, into a pipe that nothing reads.
-std::string discard_standard_output() {
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) {
-    const bool placed = dup2(null, STDOUT_FILENO) == STDOUT_FILENO;
-    close(null);
-    if (placed) return "";
-  }
-  return set_standard_output_aside();
+// --help or -h answered with the usage, --version with the program's name and
+// the version, on standard output.
+[[noreturn]] void answer(InfoRequest info, const CheckerEntry& checker) {
+  const std::string text = info == InfoRequest::help
+                               ? testlib_usage(checker.name)
+                               : "testlib-" + std::string(checker.name) + " " + std::string(checkers_version) + "\n";
+  exit_process(write_text(1, text) ? 0 : 1);
 }
 
 }  // namespace
 
 void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
   const InfoRequest info = info_request(argc, argv);
-  if (info != InfoRequest::none) {
-    answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name));
-  }
+  if (info != InfoRequest::none) answer(info, checker);
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would
   // take that descriptor's place.
@@ -44,8 +36,11 @@ void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
     report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
   }
   if (!parsed.failure.empty()) report_testlib_failure(parsed.request, parsed.failure);
+  // The check's screen (the lines tavik shows) is not the judge's: checkers
+  // written with testlib leave standard output empty, and DMOJ shows what is
+  // there to the contestant.
   const std::string screen_failure = discard_standard_output();
   if (!screen_failure.empty()) report_testlib_failure(parsed.request, screen_failure);
   open_screen();
-  grade_for_judge(parsed.request);
+  grade_with_report(parsed.request, report_testlib_grade);
 }

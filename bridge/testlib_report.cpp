@@ -1,19 +1,18 @@
 #include "testlib_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include "system/text_view.h"
 
 #include "run/checker_run.h"
 #include "run/process_exit.h"
-#include "standard_streams.h"
+#include "report_text.h"
+#include "system/host.h"
 #include "testlib_build.h"
-#include "time_bound.h"
 
 namespace {
+
+constexpr int standard_error = 2;
 
 // In the order of outcome_forms.
 enum class Outcome { accepted, wrong_answer, points, fail };
@@ -103,19 +102,18 @@ std::string xml_line(const TestlibResult& result) {
 }
 
 [[noreturn]] void finish(const TestlibResult& result) {
-  write_text(STDERR_FILENO, error_lines(result));
+  write_text(standard_error, error_lines(result));
   exit_process(exit_code(result.outcome));
 }
 
 // Writes the result file, truncated first; "" when done, else why not. An
 // open that would wait for a reader (a FIFO) fails at once instead.
 std::string write_result_file(const JudgeRequest& request, const TestlibResult& result) {
-  const int file = open(request.result_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666);
+  const int file = create_for_writing(request.result_file.c_str());
   if (file < 0) return "cannot write the result file " + request.result_file + ": " + std::strerror(errno);
   const std::string text = request.appes ? xml_line(result) : one_line(file_message(result));
   const bool written = write_text(file, text);
-  const bool closed = close(file) == 0;
+  const bool closed = close_descriptor(file) == 0;
   if (written && closed) return "";
   return "cannot write the result file " + request.result_file + ": the write was cut short";
 }
@@ -124,7 +122,7 @@ std::string write_result_file(const JudgeRequest& request, const TestlibResult& 
   if (request.result_file.empty()) finish(result);
   const std::string failure = write_result_file(request, result);
   if (!failure.empty()) finish({Outcome::fail, "", failure});
-  write_text(STDERR_FILENO, "\nSee file to check exit message\n");
+  write_text(standard_error, "\nSee file to check exit message\n");
   exit_process(exit_code(result.outcome));
 }
 
@@ -140,7 +138,6 @@ TestlibResult result_of(const Grade& grade) {
 void report_testlib_grade(const JudgeRequest& request, const Grade& grade) { report(request, result_of(grade)); }
 
 void report_testlib_failure(const JudgeRequest& request, const std::string& reason) {
-  time_bound_reason_given();
   report(request, {Outcome::fail, "", reason});
 }
 

@@ -1,5 +1,6 @@
 #include "testlib_request.h"
 
+#include <utility>
 #include <vector>
 
 #include "testlib_build.h"
@@ -9,6 +10,11 @@ namespace {
 bool is_named_option(TextView word) { return word == "--testset" || word == "--group"; }
 
 bool is_appes(TextView word) { return word == "-appes" || word == "-APPES"; }
+
+// Records `failure` unless an earlier one is there.
+void note_failure(ParsedRequest& parsed, std::string failure) {
+  if (parsed.failure.empty()) parsed.failure = std::move(failure);
+}
 
 std::string call_words(TextView checker) {
   return "testlib-" + std::string(checker) + " INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]";
@@ -27,12 +33,12 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
     if (!is_named_option(word)) {
       words.emplace_back(word);
     } else if (++index == argc) {
-      record_failure(parsed, "option " + std::string(word) + " takes a name");
+      note_failure(parsed, "option " + std::string(word) + " takes a name");
       return parsed;
     }
   }
   if (words.size() < 3 || words.size() > 5) {
-    record_failure(parsed, "usage: " + call_words(checker.name) + ", not " + std::to_string(words.size()) +
+    note_failure(parsed, "usage: " + call_words(checker.name) + ", not " + std::to_string(words.size()) +
                                " file words");
     return parsed;
   }
@@ -41,7 +47,7 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
   request.answer = words[2];
   if (built_for_ejudge || words.size() == 3) return parsed;
   if (words.size() == 5 && !is_appes(words[4])) {
-    record_failure(parsed, "the fifth word must be -appes or -APPES, not " + words[4]);
+    note_failure(parsed, "the fifth word must be -appes or -APPES, not " + words[4]);
     return parsed;
   }
   request.result_file = words[3];

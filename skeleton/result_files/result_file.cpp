@@ -1,7 +1,9 @@
 #include "result_files/result_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -21,6 +23,38 @@
 #include "text/signal_hold.h"
 #include "text/descriptor_write.h"
 
+namespace {
+
+// A file the host lets grow but never shrink (chattr +a) cannot take a line
+// back. A file system that keeps no such flags has none.
+bool never_shrinks(int descriptor) {
+  int flags = 0;
+  return ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+}
+
+// A disk file's text goes out under its lock; a write that the host stops
+// part-way is taken back.
+bool write_held_text(int descriptor, const unsigned char* bytes, std::size_t length, bool disk_file) {
+  if (length == 0 || !disk_file) return write_taking_back_a_cut(descriptor, bytes, length);
+  if (!lock_file(descriptor)) {
+    set_io_status(code_access_denied);
+    return false;
+  }
+  const bool written = write_taking_back_a_cut(descriptor, bytes, length);
+  unlock_file(descriptor);
+  return written;
+}
+
+// How a result file's handle passes its text on (PassOnHeld, text_file.h).
+bool pass_on_result_text(int descriptor, const unsigned char* bytes, std::size_t length, bool disk_file,
+                         bool closing) {
+  if (!closing) return write_held_text(descriptor, bytes, length, disk_file);
+  const SignalHold hold;  // the text and its taking back are one step
+  return write_held_text(descriptor, bytes, length, disk_file);
+}
+
+}  // namespace
+
 // What the result files need of a handle beyond its public face: opening it
 // on a descriptor of their own, the text it holds for the file, what kind of
 // file it is, and its end.
@@ -28,7 +62,13 @@ class result_files::HandleAccess {
  public:
   static bool start_open(TextFile& file) { return file.start_open(); }
   static void adopt(TextFile& file, int descriptor, const struct stat& info) {
-    file.adopt(descriptor, FileMode::writing, info);
+    const FileKind kind = S_ISREG(info.st_mode) ? FileKind::regular
+                          : S_ISCHR(info.st_mode) ? FileKind::character_device
+                                                  : FileKind::other;
+    const FileFacts facts = {0, kind, true, static_cast<std::uint64_t>(info.st_dev),
+                             static_cast<std::uint64_t>(info.st_ino)};
+    file.adopt(descriptor, FileMode::writing, facts, {}, pass_on_result_text);
+    file.append_only_ = file.disk_file_ && never_shrinks(descriptor);
   }
   struct HeldText {
     int descriptor;

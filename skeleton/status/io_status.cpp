@@ -60,7 +60,9 @@ int16_t host_failure_code(int error_number) {
     case ENFILE:
       return code_too_many_open_files;
     case ENOSPC:
+#ifdef EDQUOT  // Windows has no disk quotas' code
     case EDQUOT:
+#endif
       return code_disk_write;
     case ENOMEM:
       return code_heap_overflow;

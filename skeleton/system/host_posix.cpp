@@ -1,5 +1,10 @@
+// The host's calls on POSIX systems (host.h). The judges' single sources hold
+// this file and host_windows.cpp, each kept whole for its own system.
+#ifndef _WIN32
+
 #include "system/host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 
 
@@ -123,3 +130,75 @@ int write_out(int descriptor, const unsigned char* data, std::size_t length, std
   return 0;
 }
 
+
+int open_for_reading(const char* path) { return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
+
+int create_for_writing(const char* path) {
+  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+long read_bytes(int descriptor, unsigned char* into, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor, into, count);
+    if (got < 0 && errno == EINTR) continue;
+    return static_cast<long>(got);
+  }
+}
+
+int close_descriptor(int descriptor) { return ::close(descriptor) == 0 ? 0 : errno; }
+
+FileFacts file_facts(int descriptor) {
+  struct stat info{};
+  if (fstat(descriptor, &info) != 0) return {errno, FileKind::other, false, 0, 0};
+  const FileKind kind = S_ISREG(info.st_mode)   ? FileKind::regular
+                        : S_ISDIR(info.st_mode) ? FileKind::folder
+                        : S_ISCHR(info.st_mode) ? FileKind::character_device
+                                                : FileKind::other;
+  return {0, kind, true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+namespace {
+
+// Opens /dev/null on a closed descriptor; 0 or the host's error number.
+int fill_with_null(int descriptor) {
+  const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+  if (opened < 0) return errno;
+  if (opened == descriptor) return 0;
+  const int error = dup2(opened, descriptor) == descriptor ? 0 : errno;
+  close(opened);
+  return error;
+}
+
+std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+int prepare_standard_descriptors() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1) continue;
+    const int error = fill_with_null(descriptor);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
+// /dev/null is the one file DMOJ lets a checker write. The pipe's reading end
+// stays open, unread, so that a write there never fails.
+std::string discard_standard_output() {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    const bool placed = dup2(null, STDOUT_FILENO) == STDOUT_FILENO;
+    close(null);
+    if (placed) return "";
+  }
+  int screen[2];
+  if (pipe(screen) != 0) return failure("cannot make a pipe for the check's screen");
+  if (dup2(screen[1], STDOUT_FILENO) < 0) return failure("cannot place the check's screen");
+  close(screen[1]);
+  fcntl(screen[0], F_SETFD, FD_CLOEXEC);
+  return "";
+}
+
+#endif

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "status/io_status.h"
+#include "text/text_file.h"
 
 namespace {
 
@@ -80,4 +81,27 @@ MatchedOpen open_matching(TextView name, int flags) {
   const int descriptor = ::open(found.path, flags | O_CLOEXEC, 0666);
   if (descriptor < 0) set_io_status(host_failure_code(errno));
   return {descriptor, false};
+}
+
+// The handle opened by its name (text_file.h).
+
+ReadOpen open_read(TextFile& file) {
+  if (!file.start_open()) return ReadOpen::failed;
+  const MatchedOpen opened = open_matching(file.name(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (opened.descriptor < 0) return opened.folder_not_listed ? ReadOpen::folder_not_listed : ReadOpen::failed;
+  const FileFacts facts = file_facts(opened.descriptor);
+  if (facts.error != 0 || facts.kind != FileKind::regular) {
+    close_descriptor(opened.descriptor);
+    set_io_status(code_access_denied);
+    return ReadOpen::failed;
+  }
+  file.adopt(opened.descriptor, FileMode::reading, facts);
+  return ReadOpen::opened;
+}
+
+bool is_file_named(const TextFile& file, TextView name) {
+  const FileIdentity opened = file.identity();
+  struct stat info{};
+  if (!opened.known || stat(resolve_name(name).path, &info) != 0) return false;
+  return info.st_dev == opened.device && info.st_ino == opened.inode;
 }

@@ -1,11 +1,15 @@
 #include "text/screen.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "text/descriptor_write.h"
 #include "status/io_status.h"
+#include "system/host.h"
+
+namespace {
+
+constexpr int standard_output = 1;
+
+}  // namespace
 
 void Screen::open() {
   open_ = true;
@@ -31,7 +35,7 @@ int Screen::wait_milliseconds() const { return stalled_ ? 0 : full_wait_millisec
 
 void Screen::write_directly(TextView text) const {
   std::size_t done = 0;
-  write_out(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done,
+  write_out(standard_output, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done,
             wait_milliseconds());
 }
 
@@ -39,7 +43,7 @@ bool Screen::pass_on() {
   const std::size_t length = held_;
   held_ = 0;
   std::size_t done = 0;
-  const int error = write_out(STDOUT_FILENO, buffer_, length, done, wait_milliseconds());
+  const int error = write_out(standard_output, buffer_, length, done, wait_milliseconds());
   if (error == 0) return true;
   stalled_ = error == EAGAIN;
   set_io_status(write_failure_code());

@@ -10,7 +10,7 @@
 // pipe or device alike, so that checkers sharing one output stream never
 // interleave inside a line, and a reader that went away is a write failure at
 // that check. A standard output that is full, blocking or not, is waited for,
-// at most full_wait_seconds (descriptor_write.h) for each write; then the
+// at most full_wait_seconds (system/host.h) for each write; then the
 // write fails (101), and a screen whose reader let that bound pass once gets
 // no second wait.
 class Screen final : public TextWriter {

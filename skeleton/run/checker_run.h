@@ -23,6 +23,16 @@ struct CheckerConfig {
   TextView input_name = {};
 };
 
+struct TestRun;
+
+// How a run opens its output and its input by their names: the harness's, in
+// the working folder (harness_run.cpp). A judge's run holds both open from
+// its start and opens nothing by name.
+struct FileOpening {
+  void (*open_output)(TestRun& run, const CheckerConfig& config);
+  void (*open_input)(TestRun& run, TextView name, SourceLocation where);
+};
+
 // The state of the process's one run. The program's entry holds it for the
 // whole process and hands it to each step.
 struct TestRun {
@@ -33,9 +43,11 @@ struct TestRun {
   TextFile input;
   TextFile score_sheet;
   TextFile tally;
-  // Where the run's end goes: the harness's, or a judge's, set where a judge
-  // program's run starts (run_checker_on_files).
+  // Where the run's end goes, the harness's or a judge's, and how it opens
+  // files by name: set where the run starts (start_test_run, or a judge
+  // program's run_checker_on_files).
   RunEnding* ending = harness_ending;
+  const FileOpening* by_name = nullptr;
 };
 
 constexpr TextView score_sheet_name = "borderou.rez";

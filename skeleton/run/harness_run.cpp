@@ -20,6 +20,70 @@ bool is_reference_or_input(const TestRun& run, const CheckerConfig& config) {
   return !config.input_name.empty() && is_file_named(run.output, config.input_name);
 }
 
+// A run started by the contest's harness opens its output and its input by
+// their names in the working folder, matched regardless of case.
+void open_input_by_name(TestRun& run, TextView name, SourceLocation where) {
+  assign(run.input, name);
+  open_read(run.input);
+  check_io(run.ending, where);
+}
+
+void open_output_by_name(TestRun& run, const CheckerConfig& config) {
+  assign(run.output, config.output_name);
+  const ReadOpen opened = open_read(run.output);
+  const int16_t output_code = io_result();
+  // A directory that cannot be listed may hide the output under another
+  // spelling: that is the harness's doing, not an absent answer.
+  if (opened == ReadOpen::folder_not_listed) run_error(run.ending, output_code, RunStep::output_name);
+  // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
+  if (output_code == code_too_many_open_files || output_code == code_heap_overflow) {
+    run_error(run.ending, output_code, RunStep::output);
+  }
+  if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
+}
+
+constexpr FileOpening opening_by_name = {open_output_by_name, open_input_by_name};
+
+// The harness's end of a run: the verdict on the screen, in the score sheet
+// and in the tally, then exit status 0; a run-time error as before a run
+// exists (run_end.h).
+class HarnessEnding final : public RunEnding {
+ public:
+  void start(TestRun& run) { run_ = &run; }
+
+  [[noreturn]] void verdict(uint8_t points, TextView, TextView line) override {
+    TestRun& run = *run_;
+    TextWriter* const lines[] = {&screen(), &run.score_sheet};
+    for (TextWriter* file : lines) {
+      write_str(*file, "Test ");
+      write_int(*file, run.test_number);
+      write_char(*file, ' ');
+      write_str(*file, line);
+      write_line_end(*file);
+      check_io(this, RunStep::verdict_line);
+    }
+
+    write_int(run.tally, points);
+    write_char(run.tally, ' ');
+    write_int(run.tally, run.test_number);
+    write_line_end(run.tally);
+    check_io(this, RunStep::tally_line);
+
+    // Both lines or neither: a harness that grades the test again must not
+    // find it counted twice.
+    close_pair(run.tally, run.score_sheet);
+    check_io(this, RunStep::result_close);
+    end_run(0);
+  }
+
+  [[noreturn]] void run_time_error(const RunTimeErrorReport& report) override { end_with_report(report); }
+
+ private:
+  TestRun* run_ = nullptr;
+};
+
+HarnessEnding harness_run_ending;
+
 }  // namespace
 
 // The command line is taken as one text split at bytes 0x00 to 0x20, with no
@@ -45,6 +109,9 @@ TestNumber parse_test_number(int argc, char** argv) {
 }
 
 void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
+  harness_run_ending.start(run);
+  run.ending = &harness_run_ending;
+  run.by_name = &opening_by_name;
   show_usage_when_asked(argc, argv, {config.output_name, config.reference_name, config.input_name});
   prepare_process();
   const TestNumber number = parse_test_number(argc, argv);

@@ -11,12 +11,16 @@ namespace {
 // takes it instead.
 [[noreturn]] void report_and_exit(RunEnding* ending, const RunTimeErrorReport& report) {
   if (ending != harness_ending) ending->run_time_error(report);
+  end_with_report(report);
+}
+
+}  // namespace
+
+void end_with_report(const RunTimeErrorReport& report) {
   close_screen();
   write_screen_directly(report.with_line_end());
   exit_process(report.code() & 0xFF);
 }
-
-}  // namespace
 
 void check_io(RunEnding* ending, SourceLocation where) {
   flush_screen();

@@ -46,6 +46,10 @@ void check_io(RunEnding* ending, SourceLocation where = SourceLocation::current(
 void check_io(RunEnding* ending, RunStep step);
 [[noreturn]] void run_error(RunEnding* ending, int code, RunStep step);
 
+// The harness's form of that end: the screen flushed and closed, the report's
+// line, and the code as the exit status.
+[[noreturn]] void end_with_report(const RunTimeErrorReport& report);
+
 // Ends the run normally: the screen is flushed and closed, then the process exits.
 [[noreturn]] void end_run(int status);
 

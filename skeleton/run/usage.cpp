@@ -51,14 +51,6 @@ void write_usage(const ProgramFiles& files) {
 
 }  // namespace
 
-InfoRequest info_request(int argc, char** argv) {
-  if (argc != 2) return InfoRequest::none;
-  const TextView word = argv[1];
-  if (word == "--help" || word == "-h") return InfoRequest::help;
-  if (word == "--version") return InfoRequest::version;
-  return InfoRequest::none;
-}
-
 void show_usage_when_asked(int argc, char** argv, const ProgramFiles& files) {
   const InfoRequest request = info_request(argc, argv);
   if (request == InfoRequest::none) return;

@@ -16,7 +16,13 @@ struct ProgramFiles {
 // word, "--help" or "-h" (the usage) or "--version", asks for either. The
 // judge programs ask the same, and take "--help" or "-h" anywhere besides.
 enum class InfoRequest { none, help, version };
-InfoRequest info_request(int argc, char** argv);
+inline InfoRequest info_request(int argc, char** argv) {
+  if (argc != 2) return InfoRequest::none;
+  const TextView word = argv[1];
+  if (word == "--help" || word == "-h") return InfoRequest::help;
+  if (word == "--version") return InfoRequest::version;
+  return InfoRequest::none;
+}
 
 // When the command line is exactly one word, "--help", "-h" or "--version",
 // writes the usage or the version and ends the run with status 0 before any

@@ -1,8 +1,8 @@
 // The host's calls on POSIX systems (host.h). The judges' single sources hold
 // this file and host_windows.cpp, each kept whole for its own system.
-#ifndef _WIN32
-
 #include "system/host.h"
+
+#ifndef _WIN32
 
 #include <fcntl.h>
 #include <poll.h>

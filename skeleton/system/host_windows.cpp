@@ -2,9 +2,9 @@
 // and of Microsoft's compiler alike. The judges' single sources hold this
 // file and host_posix.cpp, each kept whole for its own system; the programs'
 // own build, which is POSIX only, compiles none of this one.
-#ifdef _WIN32
-
 #include "system/host.h"
+
+#ifdef _WIN32
 
 #include <fcntl.h>
 #include <io.h>

@@ -10,9 +10,8 @@
 
 #include "end_to_end.h"
 
-// The contest script of the README's "Grading a contest", taken from the
-// README as a user copies it, run with sh on the bundled examples as the
-// contest's tests, and its totals checked.
+// The contest script, contest/grade-contest.in, run with sh on the bundled
+// examples as the contest's tests, and its totals checked.
 
 namespace {
 
@@ -23,16 +22,7 @@ std::string read_whole(const std::string& path) {
   return bytes.str();
 }
 
-// The fenced block between the README's two markers.
-std::string contest_script() {
-  const std::string readme = read_whole(README_FILE);
-  const std::string begin = "<!-- contest script -->\n```sh\n";
-  const std::string end = "```\n<!-- end of contest script -->";
-  const std::size_t from = readme.find(begin);
-  const std::size_t to = readme.find(end);
-  if (from == std::string::npos || to == std::string::npos || to < from) return "";
-  return readme.substr(from + begin.size(), to - from - begin.size());
-}
+std::string contest_script() { return read_whole(CONTEST_SCRIPT_FILE); }
 
 void make_folders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {

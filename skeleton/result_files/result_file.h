@@ -10,6 +10,9 @@
 // as one at the verdict, taking back a line that the other file could not
 // get (descriptor_write.h).
 
+constexpr TextView score_sheet_name = "borderou.rez";
+constexpr TextView tally_name = "PUNCTAJ.TXT";
+
 // Opens an existing file for writing at its end, never creating it (2 when it
 // is missing). A disk file whose last 128 bytes hold a 0x1A is first cut just
 // before the first of them, under the file's lock (5 when the bounded wait for

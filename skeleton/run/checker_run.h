@@ -50,9 +50,6 @@ struct TestRun {
   const FileOpening* by_name = nullptr;
 };
 
-constexpr TextView score_sheet_name = "borderou.rez";
-constexpr TextView tally_name = "PUNCTAJ.TXT";
-
 // The start-up: start_test_run, then the checker's entry (its registry line),
 // which calls open_output and runs the check; a check that reads the test's
 // input file opens it itself (open_input).

@@ -40,7 +40,7 @@ int run_driven(std::string_view name, int argc, char** argv) {
   const CheckerEntry& checker = registered_checker(name);
   return until_process_end([&] {
     TestRun run;
-    start_test_run(run, *checker.config, argc, argv);
+    start_test_run(run, checker.name, *checker.config, argc, argv);
     checker.enter(run);
   });
 }

@@ -46,8 +46,8 @@ TestNumber parse_test_number(int argc, char** argv) {
   return {0, false};
 }
 
-void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
-  show_usage_when_asked(argc, argv, {config.output_name, config.reference_name, config.input_name});
+void start_test_run(TestRun& run, std::string_view program, const CheckerConfig& config, int argc, char** argv) {
+  show_usage_when_asked(argc, argv, {program, config.output_name, config.reference_name, config.input_name});
   prepare_process();
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
@@ -136,7 +136,7 @@ void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
 
 void run_checker_program(const CheckerEntry& checker, int argc, char** argv) {
   static TestRun run;  // static storage: its files hold their read buffers in place
-  start_test_run(run, *checker.config, argc, argv);
+  start_test_run(run, checker.name, *checker.config, argc, argv);
   checker.enter(run);
   std::abort();  // an entry never returns
 }

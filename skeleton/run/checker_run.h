@@ -45,8 +45,9 @@ inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 
 // Prepares the process (prepare_process, standard_descriptors.h), takes the
 // test number and opens the reference and the result files, or ends the run
-// with a run-time error report.
-void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv);
+// with a run-time error report. `program`, the checker's registry name, is
+// the name its usage and version text give it.
+void start_test_run(TestRun& run, std::string_view program, const CheckerConfig& config, int argc, char** argv);
 
 // Opens the output and sets the score to the full mark. An output that cannot
 // be opened ends the run with the absence verdict, or with run-time error 4

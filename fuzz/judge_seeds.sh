@@ -1,16 +1,26 @@
 #!/bin/bash
-# Writes the seeds of the judge fuzz targets, fuzz/corpus/judge_<checker>/,
-# from the example tests (examples/<checker>/*/) and the packages' tests
+# Writes the seeds of the judge fuzz targets, FOLDER/judge_<checker>/ for each
+# checker of checkers/programs.txt, from the example tests (examples/<checker>/*/) and the packages' tests
 # (examples/packages/<checker>/data/*/, each answer as the team output): each
 # test under several calls (judge-<checker> and judge-bridge, both protocols,
 # partial and raw, a pipe, the answer file as the output; testlib-<checker>,
 # with a result file and its XML), and, for the first
 # test of each checker, its answer cut before its last number and broken
-# judge files. See judge_fuzz.cpp for the layout.
-#   bash fuzz/judge_seeds.sh
+# judge files. See judge_fuzz.cpp for the layout. fuzz/run.sh writes them into
+# its build folder at each run, so that they follow the examples; the seeds
+# committed in fuzz/corpus/judge_<checker>/ are inputs the fuzzer found.
+#   bash fuzz/judge_seeds.sh FOLDER
 set -euo pipefail
+if [ $# -ne 1 ]; then
+  echo "usage: bash fuzz/judge_seeds.sh FOLDER" >&2
+  exit 2
+fi
+mkdir -p "$1"
+seeds=$(cd "$1" && pwd)
 cd "$(dirname "$0")/.."
 mapfile -t programs <checkers/programs.txt
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/judge-seeds-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 separator=$'~~~\n'
 
 # The file of folder $1 whose name ends in $2 regardless of case, or nothing.
@@ -27,7 +37,7 @@ calls=(0000 1000 2110 3200 0320 1@00 2010 33p0 4000 4100 4300 4920)
 broken=(0001 0002 0003 0004 1001 1003 1010 4001 4002 4010)
 
 for program in "${programs[@]}"; do
-  corpus=fuzz/corpus/judge_$program
+  corpus=$seeds/judge_$program
   rm -rf "$corpus"
   mkdir -p "$corpus"
   first=""
@@ -48,7 +58,7 @@ for program in "${programs[@]}"; do
   IFS='|' read -r output answer input <<<"$first"
   for choices in "${broken[@]}"; do seed "broken-$choices" "$choices" "$output" "$answer" "$input"; done
   # The answer, and the input, without their last number: a judge error.
-  cut=$(mktemp)
+  cut=$scratch/cut
   sed -E '$ s/[^[:space:]]+[[:space:]]*$//' "$answer" >"$cut"
   seed answer-cut-0000 0000 "$output" "$cut" "$input"
   seed answer-cut-1200 1200 "$output" "$cut" "$input"
@@ -57,30 +67,31 @@ for program in "${programs[@]}"; do
     seed input-cut-0000 0000 "$output" "$answer" "$cut"
     seed input-cut-3000 3000 "$output" "$answer" "$cut"
   fi
-  rm -f "$cut"
 done
 
 # Bytes written out: write NAME CHOICES OUTPUT ANSWER INPUT (printf formats).
 write() {
-  printf "$3" >/tmp/judge-seed-output.$$
-  printf "$4" >/tmp/judge-seed-answer.$$
-  printf "$5" >/tmp/judge-seed-input.$$
-  seed "$1" "$2" /tmp/judge-seed-output.$$ /tmp/judge-seed-answer.$$ /tmp/judge-seed-input.$$
-  rm -f /tmp/judge-seed-*.$$
+  printf "$3" >"$scratch/output"
+  printf "$4" >"$scratch/answer"
+  printf "$5" >"$scratch/input"
+  seed "$1" "$2" "$scratch/output" "$scratch/answer" "$scratch/input"
 }
 
 # The smallest and the largest partial score and the one past each, in both
 # protocols: olmo at 1, 9, 10 and 11 letters off.
-corpus=fuzz/corpus/judge_olmo
+corpus=$seeds/judge_olmo
 for letters in X XXXXXXXX XXXXXXXXX XXXXXXXXXX XXXXXXXXXXX; do
   answer=$(printf '%s' "$letters" | tr X x)
   for choices in 0100 1100 2300 4000 4300; do write "partial-${#letters}-$choices" "$choices" "$letters\n" "$answer\n" "1\n"; done
 done
 # A number the team output spells wrong, and the same in the answer too.
 for choices in 0000 1000 2210 4000; do
-  write "wrong-number-$choices" "$choices" "17x\n" "17\n" "" && mv "$corpus/wrong-number-$choices" fuzz/corpus/judge_vilmak/
-  write "wrong-number-both-$choices" "$choices" "17x\n" "x\n" "" && mv "$corpus/wrong-number-both-$choices" fuzz/corpus/judge_vilmak/
-  write "wrong-number-$choices" "$choices" "12x 3\n" "12 2\n" "5 3 4\n" && mv "$corpus/wrong-number-$choices" fuzz/corpus/judge_tavik/
-  write "wrong-number-$choices" "$choices" "1 2 3x\n4 5 6\n" "1 2 3 4 5 6\n" "3 2\n" && mv "$corpus/wrong-number-$choices" fuzz/corpus/judge_zarpa/
-  write "too-large-$choices" "$choices" "1\n" "1\n" "51 1\n" && mv "$corpus/too-large-$choices" fuzz/corpus/judge_zarpa/
+  corpus=$seeds/judge_vilmak
+  write "wrong-number-$choices" "$choices" "17x\n" "17\n" ""
+  write "wrong-number-both-$choices" "$choices" "17x\n" "x\n" ""
+  corpus=$seeds/judge_tavik
+  write "wrong-number-$choices" "$choices" "12x 3\n" "12 2\n" "5 3 4\n"
+  corpus=$seeds/judge_zarpa
+  write "wrong-number-$choices" "$choices" "1 2 3x\n4 5 6\n" "1 2 3 4 5 6\n" "3 2\n"
+  write "too-large-$choices" "$choices" "1\n" "1\n" "51 1\n"
 done

@@ -1,25 +1,29 @@
 #!/bin/bash
-# Writes the seeds of the judge fuzz targets, FOLDER/judge_<checker>/ for each
-# checker of checkers/programs.txt, from the example tests (examples/<checker>/*/) and the packages' tests
-# (examples/packages/<checker>/data/*/, each answer as the team output): each
-# test under several calls (judge-<checker> and judge-bridge, both protocols,
-# partial and raw, a pipe, the answer file as the output; testlib-<checker>,
-# with a result file and its XML), and, for the first
-# test of each checker, its answer cut before its last number and broken
-# judge files. See judge_fuzz.cpp for the layout. fuzz/run.sh writes them into
-# its build folder at each run, so that they follow the examples; the seeds
-# committed in fuzz/corpus/judge_<checker>/ are inputs the fuzzer found.
-#   bash fuzz/judge_seeds.sh FOLDER
+# Writes fuzz seeds made from the examples, for each checker of
+# checkers/programs.txt, into FOLDER: fuzz/run.sh makes them in its build
+# folder at each run, so that they follow the examples and a new checker has
+# seeds with nothing committed. The seeds committed in fuzz/corpus/<target>/
+# are written by hand or were found by the fuzzer.
+# - FOLDER/<checker>/: each example test (examples/<checker>/*/) as the
+#   harness lays it out, as test 3 (see checker_fuzz.cpp for the layout).
+# - FOLDER/judge_<checker>/: the example tests and the packages' tests
+#   (examples/packages/<checker>/data/*/, each answer as the team output), each
+#   under several calls (judge-<checker> and judge-bridge, both protocols,
+#   partial and raw, a pipe, the answer file as the output; testlib-<checker>,
+#   with a result file and its XML), and, for the first test of each checker,
+#   its answer cut before its last number and broken judge files (see
+#   judge_fuzz.cpp).
+#   bash fuzz/example_seeds.sh FOLDER
 set -euo pipefail
 if [ $# -ne 1 ]; then
-  echo "usage: bash fuzz/judge_seeds.sh FOLDER" >&2
+  echo "usage: bash fuzz/example_seeds.sh FOLDER" >&2
   exit 2
 fi
 mkdir -p "$1"
 seeds=$(cd "$1" && pwd)
 cd "$(dirname "$0")/.."
 mapfile -t programs <checkers/programs.txt
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/judge-seeds-XXXXXX")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/example-seeds-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 separator=$'~~~\n'
 
@@ -31,6 +35,32 @@ seed() {
   { printf '%s' "$2$separator"; cat "$3"; printf '%s' "$separator"; cat "$4"; printf '%s' "$separator"; cat "$5"; } \
     >"$corpus/$1"
 }
+
+# checker_seed FOLDER: the example test in FOLDER, graded as test 3; its
+# output absent when the example has none.
+checker_seed() {
+  local output answer input choices=00000
+  output=$(file_in "$1" .out)
+  answer=$(file_in "$1" .ok)
+  input=$(file_in "$1" .in)
+  [ -n "$output" ] || choices=03000
+  {
+    printf '%s' "$choices$separator"
+    printf 'output\000'
+    printf '3%s' "$separator"
+    cat "${output:-/dev/null}"
+    printf '%s' "$separator"
+    cat "${answer:-/dev/null}"
+    printf '%s' "$separator"
+    cat "${input:-/dev/null}"
+  } >"$seeds/$program/example-$(basename "$1")"
+}
+
+for program in "${programs[@]}"; do
+  rm -rf "${seeds:?}/$program"
+  mkdir -p "$seeds/$program"
+  for folder in examples/"$program"/*/; do checker_seed "$folder"; done
+done
 
 # Choices: caller, flags, team output, judge files (judge_fuzz.cpp).
 calls=(0000 1000 2110 3200 0320 1@00 2010 33p0 4000 4100 4300 4920)

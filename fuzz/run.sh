@@ -1,11 +1,11 @@
 #!/bin/bash
 # Builds the fuzz targets (the reading rules, the line ends, each checker and
-# each judge program, judge_<checker>) and runs each of them for SECONDS seconds, JOBS of
-# them at once (one core each), starting from the seeds committed in
-# fuzz/corpus/<target>/ and, for a judge target, those that fuzz/judge_seeds.sh
-# makes from the examples. Exits non-zero when a target finds a crash, a
-# sanitizer report or a broken property; the input that did it is kept in
-# build-fuzz/artifacts/<target>/.
+# each judge program, judge_<checker>) and runs each of them for SECONDS
+# seconds, JOBS of them at once (one core each), starting from the seeds
+# committed in fuzz/corpus/<target>/ and, for each checker's two targets, those
+# that fuzz/example_seeds.sh makes from the examples. Exits non-zero when a
+# target finds a crash, a sanitizer report or a broken property; the input that
+# did it is kept in build-fuzz/artifacts/<target>/.
 #   bash fuzz/run.sh [SECONDS]     (default 60)
 # BUILD_DIR and JOBS (default: the number of cores, which also caps the
 # build) may be set in the environment.
@@ -47,8 +47,8 @@ command -v cmake >/dev/null || { apt-get update && DEBIAN_FRONTEND=noninteractiv
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
-# The judge targets' seeds follow the examples: made anew at each run.
-bash fuzz/judge_seeds.sh "$build/seeds"
+# The checker and judge targets' seeds follow the examples: made anew at each run.
+bash fuzz/example_seeds.sh "$build/seeds"
 
 # One target's run, in the background; its process id in `pid`.
 start_target() {

@@ -92,17 +92,6 @@ void open_output(TestRun& run, const CheckerConfig& config) {
   if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
 }
 
-VerdictText::VerdictText(std::string_view message, uint8_t points) {
-  const auto put = [this](std::string_view text) {
-    for (const char c : text) bytes_[length_++] = c;
-  };
-  put(message.substr(0, max_message_length));
-  message_length_ = length_;
-  put(" ");
-  put(DecimalText(points).view());
-  put(points_word);
-}
-
 void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
   const VerdictText verdict(message, points);
   if (run.ending != harness_ending) {

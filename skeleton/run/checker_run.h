@@ -8,7 +8,6 @@
 #include "text/text_file.h"
 
 inline constexpr int16_t full_mark = 10;
-inline constexpr std::size_t max_message_length = 255;
 
 // The constants of one checker.
 struct CheckerConfig {
@@ -61,22 +60,6 @@ void open_input(TestRun& run, std::string_view name, SourceLocation where = Sour
 // Writes the verdict to the screen, the score sheet and the tally, closes the
 // result files and ends the run with status 0.
 [[noreturn]] void report_verdict(TestRun& run, uint8_t points, std::string_view message);
-
-// A verdict as its lines show it: after "Test N " on the screen and in the
-// score sheet, "MESSAGE POINTS puncte"; in the tally, "POINTS N". The message
-// is cut to max_message_length here, the one place that cuts it.
-inline constexpr std::string_view points_word = " puncte";
-class VerdictText {
- public:
-  VerdictText(std::string_view message, uint8_t points);
-  std::string_view view() const { return {bytes_, length_}; }
-  std::string_view message() const { return {bytes_, message_length_}; }
-
- private:
-  char bytes_[max_message_length + 16];
-  std::size_t length_ = 0;
-  std::size_t message_length_ = 0;
-};
 
 // The test number that argument 2 of the command line gives; false when its
 // first byte is not a digit.

@@ -4,6 +4,18 @@
 #include "status/error_report.h"
 #include "status/io_status.h"
 #include "text/screen.h"
+#include "text/short_text.h"
+
+VerdictText::VerdictText(std::string_view message, uint8_t points) {
+  const auto put = [this](std::string_view text) {
+    for (const char c : text) bytes_[length_++] = c;
+  };
+  put(message.substr(0, max_message_length));
+  message_length_ = length_;
+  put(" ");
+  put(DecimalText(points).view());
+  put(points_word);
+}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +10,24 @@
 
 // The two ways a run ends: the run-time error report, or normally. Both flush
 // and close the screen first.
+
+inline constexpr std::size_t max_message_length = 255;
+
+// A verdict as its lines show it: after "Test N " on the screen and in the
+// score sheet, "MESSAGE POINTS puncte"; in the tally, "POINTS N". The message
+// is cut to max_message_length here, the one place that cuts it.
+inline constexpr std::string_view points_word = " puncte";
+class VerdictText {
+ public:
+  VerdictText(std::string_view message, uint8_t points);
+  std::string_view view() const { return {bytes_, length_}; }
+  std::string_view message() const { return {bytes_, message_length_}; }
+
+ private:
+  char bytes_[max_message_length + 16];
+  std::size_t length_ = 0;
+  std::size_t message_length_ = 0;
+};
 
 // Where a run's end goes, a value of the run (TestRun::ending). A checker
 // started by the contest's harness ends on the screen, in the result files and

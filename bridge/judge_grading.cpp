@@ -52,16 +52,17 @@ std::string open_judge_file(const std::string& path, const std::string& label, b
   return "";
 }
 
-// The input (only there for a checker that reads none) and the reference;
-// `output_path` empty takes standard input.
-std::string open_check_files(const JudgeRequest& request, const std::string& output_path, const std::string& output_label,
-                             GivenFiles& files) {
+// The input (only there for a checker that reads none) and the reference,
+// then `output_path`, or standard input where the package protocol gives
+// the team output there (`team_on_standard_input`).
+std::string open_check_files(const JudgeRequest& request, bool team_on_standard_input, const std::string& output_path,
+                             const std::string& output_label, GivenFiles& files) {
   const FileLabels labels = labels_of(request);
   const bool reads_input = !request.checker->config->input_name.empty();
   std::string failure = open_judge_file(request.input, labels.input, reads_input, files.input);
   if (failure.empty()) failure = open_judge_file(request.answer, labels.answer, true, files.reference);
   if (!failure.empty()) return failure;
-  if (output_path.empty()) {
+  if (team_on_standard_input) {
     files.output = STDIN_FILENO;
     return "";
   }
@@ -95,7 +96,8 @@ class JudgeGrading final : public RunEnding {
 
   [[noreturn]] void start() {
     GivenFiles files{-1, -1, -1};
-    const std::string failure = open_check_files(request_, request_.output, labels_.output, files);
+    const bool on_standard_input = request_.protocol == Protocol::package;
+    const std::string failure = open_check_files(request_, on_standard_input, request_.output, labels_.output, files);
     if (!failure.empty()) report(judge_error(failure));
     run_checker_on_files(*request_.checker, team_run, files, judge_rules(), this);
   }
@@ -139,7 +141,7 @@ class JudgeGrading final : public RunEnding {
     rerunning_ = true;
     close_run_files(team_run);
     GivenFiles files{-1, -1, -1};
-    const std::string failure = open_check_files(request_, request_.answer, labels_.answer, files);
+    const std::string failure = open_check_files(request_, false, request_.answer, labels_.answer, files);
     if (!failure.empty()) report(judge_error(failure));
     run_checker_on_files(*request_.checker, reference_run, files, judge_rules(), this);
   }

@@ -59,15 +59,15 @@ InfoRequest info_request(int argc, char** argv) {
   return InfoRequest::none;
 }
 
-void show_usage_when_asked(int argc, char** argv, const ProgramFiles& files) {
+bool show_usage_when_asked(RunError& error, int argc, char** argv, const ProgramFiles& files) {
   const InfoRequest request = info_request(argc, argv);
-  if (request == InfoRequest::none) return;
-  prepare_process();
+  if (request == InfoRequest::none) return false;
+  if (!prepare_process(error)) return true;
   if (request == InfoRequest::version) {
     write_version(program_name(files));
   } else {
     write_usage(files);
   }
-  check_io(harness_ending, RunStep::usage);
-  end_run(0);
+  check_io(error, RunStep::usage);
+  return true;
 }

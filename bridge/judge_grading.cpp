@@ -52,16 +52,17 @@ std::string open_judge_file(const std::string& path, const std::string& label, b
   return "";
 }
 
-// The input (only there for a checker that reads none) and the reference;
-// `output_path` empty takes standard input.
-std::string open_check_files(const JudgeRequest& request, const std::string& output_path, const std::string& output_label,
-                             GivenFiles& files) {
+// The input (only there for a checker that reads none) and the reference,
+// then `output_path`, or standard input where the package protocol gives
+// the team output there (`team_on_standard_input`).
+std::string open_check_files(const JudgeRequest& request, bool team_on_standard_input, const std::string& output_path,
+                             const std::string& output_label, GivenFiles& files) {
   const FileLabels labels = labels_of(request);
   const bool reads_input = !request.checker->config->input_name.empty();
   std::string failure = open_judge_file(request.input, labels.input, reads_input, files.input);
   if (failure.empty()) failure = open_judge_file(request.answer, labels.answer, true, files.reference);
   if (!failure.empty()) return failure;
-  if (output_path.empty()) {
+  if (team_on_standard_input) {
     files.output = STDIN_FILENO;
     return "";
   }
@@ -104,7 +105,7 @@ class JudgeGrading {
   // The team output's run; after error 106, which only the team's bytes can
   // cause, the rerun with the answer in its place, once the first has ended.
   Grade grade() const {
-    const EndedRun team = check_once(request_.output, labels_.output);
+    const EndedRun team = check_once(request_.protocol == Protocol::package, request_.output, labels_.output);
     if (!team.failure.empty()) return judge_error(team.failure);
     if (!team.outcome.error.failed()) return verdict_grade(team.outcome.verdict);
     const RunTimeErrorReport& error = team.outcome.error.report();
@@ -114,7 +115,7 @@ class JudgeGrading {
                          labels_.answer + " and " + labels_.output + ": " + described(error));
     }
 
-    const EndedRun rerun = check_once(request_.answer, labels_.answer);
+    const EndedRun rerun = check_once(false, request_.answer, labels_.answer);
     if (!rerun.failure.empty()) return judge_error(rerun.failure);
     if (!rerun.outcome.error.failed()) return wrong_answer_by_bytes(error);
     if (rerun.outcome.error.report().code() == code_read_past_end) return judge_error(rerun.too_soon);
@@ -132,19 +133,20 @@ class JudgeGrading {
     return {request_.raw ? LineEnds::cr : LineEnds::cr_or_lf, MissingNumber::fails};
   }
 
-  // One run of the check with `output_path` as the output (empty: standard
-  // input), ended before it returns: its files are closed, so that the next
+  // One run of the check with `output_path` as the output (or standard
+  // input, `team_on_standard_input`), ended before it returns: its files are closed, so that the next
   // run, the rerun or a fuzz target's next grading, starts on closed handles.
   // The run holds its files' read buffers in place, about 688 KiB: that is
   // static storage here, not a stack that a judge's host may keep small, nor
   // the heap, which a memory limit may refuse where the storage mapped at the
   // start is there. The runs of a grading come one after the other, so one
   // TestRun holds each in turn.
-  EndedRun check_once(const std::string& output_path, const std::string& output_label) const {
+  EndedRun check_once(bool team_on_standard_input, const std::string& output_path,
+                      const std::string& output_label) const {
     static TestRun run;
     EndedRun ended;
     GivenFiles files{-1, -1, -1};
-    ended.failure = open_check_files(request_, output_path, output_label, files);
+    ended.failure = open_check_files(request_, team_on_standard_input, output_path, output_label, files);
     if (!ended.failure.empty()) {
       close_given_files(files);
       return ended;

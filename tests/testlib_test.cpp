@@ -356,6 +356,37 @@ void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
 
 class VariantTest : public testing::TestWithParam<Variant> {};
 
+// A broken call, as a person types it by hand to read a FAIL reason, grades
+// nothing and writes nothing in every build: the words that would shift the
+// answer into the result file's place are refused.
+void expect_broken_calls_write_nothing(const std::string& program, const Variant& v) {
+  ScratchDirectory folder;
+  const Files files = {{"in", "1\n"}, {"ans", "ab xo\ncd\n"}, {"team", "ab xo\ncd\n"}};
+  folder.put(files);
+  const bool ignores_result_file = v.points_result.empty();
+  const struct {
+    std::vector<std::string> words;
+    int status;
+  } calls[] = {
+      {{"--help", "in", "team", "ans"}, v.fail_status},
+      {{"--time-bound=2", "in", "team", "ans"}, v.fail_status},
+      {{"--", "in", "team", "ans"}, v.fail_status},
+      {{"--testset=x", "in", "team", "ans"}, v.fail_status},
+      {{"in", "team", "ans", "ans"}, ignores_result_file ? 0 : v.fail_status},
+      {{"in", "team", "ans", "in", "-appes"}, ignores_result_file ? 0 : v.fail_status},
+      {{"in", "", "ans"}, v.fail_status},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.words[0] + " " + call.words[3 < call.words.size() ? 3 : 2]);
+    const RunOutcome outcome = run_program_prepared(folder.path(), program, call.words, {});
+    EXPECT_EQ(outcome.status, call.status) << outcome.errors;
+    EXPECT_EQ(outcome.files, files);
+    // Then a right call still grades the right output right.
+    const RunOutcome after = run_program_prepared(folder.path(), program, {"in", "team", "ans"}, {});
+    EXPECT_EQ(after.errors, "ok OK!\n");
+  }
+}
+
 TEST_P(VariantTest, ExitCodesAndPointsAsTheJudgeReads) {
   const Variant& v = GetParam();
   if (!on_path("g++")) GTEST_SKIP() << "g++ is not installed";
@@ -395,6 +426,7 @@ TEST_P(VariantTest, ExitCodesAndPointsAsTheJudgeReads) {
     EXPECT_EQ(to_file.files.at("res"), v.points_result);
     EXPECT_EQ(appes.files.at("res"), v.points_xml);
   }
+  expect_broken_calls_write_nothing(program, v);
   remove_directory(program.substr(0, program.rfind('/')));
 }
 
@@ -447,6 +479,7 @@ TEST_P(CallTest, WordsAsTestlibTakesThem) {
 }
 
 const std::string usage_failure = "FAIL usage: testlib-vilmak INPUT OUTPUT ANSWER [RESULT_FILE [-appes]], not ";
+const std::string unknown_option = " (known: --testset NAME, --group NAME, and -appes after RESULT_FILE)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CallTest,
@@ -466,7 +499,28 @@ INSTANTIATE_TEST_SUITE_P(
                     CallCase{"fifth_word_not_appes", {"in", "out", "ans", "res", "-xml"}, 3,
                              "FAIL the fifth word must be -appes or -APPES, not -xml\n"},
                     CallCase{"result_file_in_no_folder", {"in", "out", "ans", "no/res"}, 3,
-                             "FAIL cannot write the result file no/res: No such file or directory\n"}),
+                             "FAIL cannot write the result file no/res: No such file or directory\n"},
+                    // A word that starts with '-' is never a file, in front of the files too.
+                    CallCase{"option_of_another_form", {"--time-bound=2", "in", "out", "ans"}, 3,
+                             "FAIL unknown option --time-bound=2" + unknown_option},
+                    CallCase{"double_dash", {"--", "in", "out", "ans"}, 3, "FAIL unknown option --" + unknown_option},
+                    CallCase{"testset_with_equals", {"--testset=x", "in", "out", "ans"}, 3,
+                             "FAIL unknown option --testset=x" + unknown_option},
+                    CallCase{"dash_among_files", {"in", "-", "ans"}, 3, "FAIL unknown option -" + unknown_option},
+                    CallCase{"appes_fourth", {"in", "out", "ans", "-appes"}, 3,
+                             "FAIL -appes comes fifth, after RESULT_FILE, not as RESULT_FILE\n"},
+                    // The jury's files are never the result file.
+                    CallCase{"result_file_is_answer", {"in", "out", "ans", "ans"}, 3,
+                             "FAIL RESULT_FILE ans is the same file as ANSWER ans: the result would overwrite it\n"},
+                    CallCase{"result_file_is_input", {"in", "out", "ans", "in", "-appes"}, 3,
+                             "FAIL RESULT_FILE in is the same file as INPUT in: the result would overwrite it\n"},
+                    CallCase{"result_file_is_output", {"in", "out", "ans", "./out"}, 3,
+                             "FAIL RESULT_FILE ./out is the same file as OUTPUT out: the result would overwrite it\n"},
+                    // An empty word names no file: standard input is never the output.
+                    CallCase{"empty_output", {"in", "", "ans"}, 3, "FAIL OUTPUT is an empty word: it names no file\n"},
+                    CallCase{"empty_answer", {"in", "out", ""}, 3, "FAIL ANSWER is an empty word: it names no file\n"},
+                    CallCase{"empty_result_file", {"in", "out", "ans", ""}, 3,
+                             "FAIL RESULT_FILE is an empty word: it names no file\n"}),
     CaseName());
 
 TEST(Calls, UpperCaseAppesAndAnEscapedReason) {
@@ -496,15 +550,47 @@ TEST(Calls, StandardOutputStaysEmpty) {
   EXPECT_EQ(outcome.errors, "ok OK!\n");
 }
 
+// Alone, --help, -h and --version exit 0. Anywhere among other words they
+// still show their text and touch no file, but exit with FAIL: a judge that
+// passed one reads no verdict.
 TEST(Calls, HelpAndVersionTouchNoFile) {
   for (const std::string word : {"--help", "-h", "--version"}) {
-    SCOPED_TRACE(word);
-    ScratchDirectory folder;
-    const RunOutcome outcome = run_program_prepared(folder.path(), "testlib-olmo", {word}, {});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.screen.rfind(word == "--version" ? "testlib-olmo " : "usage: testlib-olmo ", 0), 0u);
-    EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{});
+    for (const bool alone : {true, false}) {
+      SCOPED_TRACE(word + (alone ? " alone" : " among the files"));
+      ScratchDirectory folder;
+      const Files files = {{"in", "1\n"}, {"out", "ab xo\n"}, {"ans", "ab xo\n"}};
+      if (!alone) folder.put(files);
+      const std::vector<std::string> words =
+          alone ? std::vector<std::string>{word} : std::vector<std::string>{"in", "out", word, "ans"};
+      const RunOutcome outcome = run_program_prepared(folder.path(), "testlib-olmo", words, {});
+      EXPECT_EQ(outcome.status, alone ? 0 : 3);
+      EXPECT_EQ(outcome.errors, "");
+      EXPECT_EQ(outcome.screen.rfind(word == "--version" ? "testlib-olmo " : "usage: testlib-olmo ", 0), 0u);
+      EXPECT_EQ(outcome.files, alone ? Files{} : files);
+    }
+  }
+}
+
+// A second name for a jury's file, a hard link or a symbolic link, is that
+// file: refused as the result file, which is then never written.
+TEST(Calls, ResultFileThatIsAJuryFileByIdentity) {
+  ScratchDirectory folder;
+  folder.put({{"in", "1\n"}, {"out", "17\n"}, {"ans", "17\n"}});
+  ASSERT_EQ(link((folder.path() + "/ans").c_str(), (folder.path() + "/hard").c_str()), 0);
+  ASSERT_EQ(symlink("out", (folder.path() + "/soft").c_str()), 0);
+  const struct {
+    std::string name;
+    std::string role;
+  } seconds[] = {{"hard", "ANSWER ans"}, {"soft", "OUTPUT out"}};
+  for (const auto& second : seconds) {
+    SCOPED_TRACE(second.name);
+    const RunOutcome outcome =
+        run_program_prepared(folder.path(), "testlib-vilmak", {"in", "out", "ans", second.name, "-appes"}, {});
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.errors, "FAIL RESULT_FILE " + second.name + " is the same file as " + second.role +
+                                  ": the result would overwrite it\n");
+    EXPECT_EQ(read_file(folder.path() + "/ans"), "17\n");
+    EXPECT_EQ(read_file(folder.path() + "/out"), "17\n");
   }
 }
 
@@ -602,6 +688,32 @@ TEST(JudgePrograms, RefuseTestlibsCall) {
       EXPECT_EQ(outcome.files, files);
     }
   }
+}
+
+// CMS's own names in testlib's order (the output second, named
+// user_output.txt, the answer third) are testlib's call too: graded as CMS's,
+// the answer would be taken for the output. Missing jury files and too few
+// words are refused with the same status, never a wrong answer.
+TEST(JudgePrograms, RefuseCmsNamesInTestlibsOrderAndBrokenCalls) {
+  ScratchDirectory folder;
+  const Files files = {{"in", "1\n"}, {"user_output.txt", "ab xo\ncd\n"}, {"correct_output.txt", "ab XO\ncd\n"}};
+  folder.put(files);
+  const std::vector<std::string> calls[] = {
+      {"in", "user_output.txt", "correct_output.txt"},
+      {"in", "user_output.txt"},
+      {"in", "user_output.txt", "missing.ans"},
+  };
+  for (const std::vector<std::string>& words : calls) {
+    SCOPED_TRACE(words.back());
+    const RunOutcome outcome = run_program_prepared(folder.path(), "judge-olmo", words, {});
+    EXPECT_EQ(outcome.status, 3) << outcome.errors;
+    EXPECT_EQ(outcome.screen, "");
+    EXPECT_EQ(outcome.files, files);
+  }
+  const RunOutcome refused =
+      run_program_prepared(folder.path(), "judge-olmo", {"in", "user_output.txt", "correct_output.txt"}, {});
+  EXPECT_EQ(refused.errors.rfind("FAIL judge-olmo takes three files only as CMS names them", 0), 0u)
+      << refused.errors;
 }
 
 }  // namespace

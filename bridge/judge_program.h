@@ -3,18 +3,21 @@
 #include <string>
 
 #include "run/checker_run.h"
+#include "info_answer.h"
 #include "judge_request.h"
 
 // judge-<name>: one checker for a judge, the protocol told by the command
 // line's words. Never returns.
 [[noreturn]] void run_judge_program(const CheckerEntry& checker, int argc, char** argv);
 
-// --help or -h answered with `usage`, --version with `program` and the
-// version, on standard output. Never returns.
-[[noreturn]] void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage);
+// The exit status of a call that is refused (its words are at fault, or ask
+// for the usage or the version among other words): a judge error in the
+// problem-package protocol and in CMS, and testlib's FAIL elsewhere, so that
+// no judge takes a mistyped call or a missing jury file for a verdict.
+constexpr int refusal_status = 3;
 
 // The steps every judge program takes, judge-bridge included:
-// first answers --help, -h or --version (`program` and `usage` for them) and
+// first answers --help, -h or --version anywhere (`program` and `usage` for them) and
 // makes the standard descriptors safe; gives why standard input cannot be the
 // team output, or "";
 std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include "system/text_view.h"
 
 #include "run/checker_run.h"
 #include "run/usage.h"
@@ -37,6 +39,10 @@ struct ParsedRequest {
   std::string failure;
 };
 
+// A word that starts with '-' is an option or nothing: never a file, so that
+// a shifted call cannot make a jury's file take another's place.
+inline bool is_dash_word(TextView word) { return !word.empty() && word.front() == '-'; }
+
 // judge-<name>: the protocol is told by its third word, a folder for the
 // package protocol, a file for CMS; CMS's call is taken only under CMS's own
 // names (correct_output.txt, user_output.txt), and three files named
@@ -47,10 +53,14 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
 // Reads the options that stand first (--time-bound=SECONDS, and with
 // `bridge` --checker-dir=DIR); returns the index of the first other word.
 int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed);
-// The three paths at `first`, then the flags of the request's protocol.
-void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed);
+// The three paths at `first`, then the flags of the request's protocol. An
+// empty path or one that starts with '-' is refused; `bridge` as for
+// parse_options.
+void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed);
 // Records `failure` unless an earlier one is there.
-void record_failure(ParsedRequest& parsed, std::string failure);
+inline void record_failure(ParsedRequest& parsed, std::string failure) {
+  if (parsed.failure.empty()) parsed.failure = std::move(failure);
+}
 
 // One form's line of a usage text, from the protocols' table: `program`, the
 // options, `before_paths` (judge-bridge's protocol word and checker), the

@@ -1,13 +1,9 @@
 #include "testlib_program.h"
 
-#include <cstdlib>
 #include <string>
 
-#include "checkers_version.h"
+#include "info_answer.h"
 #include "judge_grading.h"
-#include "report_text.h"
-#include "run/process_exit.h"
-#include "run/usage.h"
 #include "system/host.h"
 #include "testlib_report.h"
 #include "testlib_request.h"
@@ -15,32 +11,33 @@
 
 namespace {
 
-// --help or -h answered with the usage, --version with the program's name and
-// the version, on standard output.
-[[noreturn]] void answer(InfoRequest info, const CheckerEntry& checker) {
-  const std::string text = info == InfoRequest::help
-                               ? testlib_usage(checker.name)
-                               : "testlib-" + std::string(checker.name) + " " + std::string(checkers_version) + "\n";
-  exit_process(write_text(1, text) ? 0 : 1);
+JudgeRequest refused_call(JudgeRequest request) {
+  request.result_file.clear();
+  request.appes = false;
+  return request;
 }
 
 }  // namespace
 
 void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
-  const InfoRequest info = info_request(argc, argv);
-  if (info != InfoRequest::none) answer(info, checker);
+  const InfoRequest info = info_request_anywhere(argc, argv);
+  if (info != InfoRequest::none) {
+    answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
+                        testlib_failure_status(), argc == 2);
+  }
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would
   // take that descriptor's place.
   if (prepare_standard_descriptors() != 0) {
     report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
   }
-  if (!parsed.failure.empty()) report_testlib_failure(parsed.request, parsed.failure);
+  // A refused call writes no result file: its words may name a jury's file there.
+  if (!parsed.failure.empty()) report_testlib_failure(refused_call(parsed.request), parsed.failure);
   // The check's screen (the lines tavik shows) is not the judge's: checkers
   // written with testlib leave standard output empty, and DMOJ shows what is
   // there to the contestant.
   const std::string screen_failure = discard_standard_output();
   if (!screen_failure.empty()) report_testlib_failure(parsed.request, screen_failure);
   open_screen();
-  grade_with_report(parsed.request, report_testlib_grade);
+  report_testlib_grade(parsed.request, grade_request(parsed.request));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -217,6 +218,7 @@ class ContestScriptMistakeTest : public testing::TestWithParam<MistakeCase> {};
 // TESTS: zarpa with one test, vilmakk (misspelt), olmo with no test folder
 // but a stray one; OUTPUTS: ana right on zarpa, with a misspelt problem
 // folder and a test the tests lack; bea with a problem folder and no output.
+// Besides: a file, and a link to O.
 void make_trees(const std::string& work) {
   const Files zarpa = read_files(std::string(EXAMPLES_DIR) + "/zarpa/0-correct");
   for (const auto& [name, bytes] : zarpa) {
@@ -229,6 +231,7 @@ void make_trees(const std::string& work) {
   write_file(work + "/O/ana/zarp/1", "zarp.out", "1\n");
   make_folders(work + "/O/bea/zarpa/0");
   write_file(work, "not-a-folder", "");
+  if (symlink("O", (work + "/link-to-O").c_str()) != 0) ADD_FAILURE() << "cannot link link-to-O to O";
 }
 
 TEST_P(ContestScriptMistakeTest, SaysWhatIsWrong) {
@@ -255,6 +258,9 @@ const std::string tests_tree_warnings =
     warning + "skipped T/olmo/first: a test's folder name starts with its number, 0 to 9\n" + warning +
     "T/olmo holds no test: expected T/olmo/<test>/, <test> starting with its number, 0 to 9\n" +
     no_checker("T", "vilmakk");
+
+const std::string results_in_outputs =
+    "its folders would be graded as contestants; expected a folder outside OUTPUTS and TESTS\n";
 
 std::string too_deep(const std::string& outputs, const std::string& folders) {
   return script + "OUTPUTS " + outputs + " holds a problem's or a test's folders, not contestants' (" + folders +
@@ -306,6 +312,18 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"help_among_arguments", {"--help", "T", "O", "R"}, 2,
                     script + "BIN --help is not a folder: expected the folder of the checkers, such as build/bin\n",
                     ""},
+        // RESULTS where the script only reads: as OUTPUTS, inside it, or
+        // inside TESTS, even through a link.
+        MistakeCase{"results_inside_outputs", {"BIN", "T", "O", "O/R"}, 2,
+                    script + "RESULTS O/R is inside OUTPUTS O: " + results_in_outputs, ""},
+        MistakeCase{"results_are_outputs", {"BIN", "T", "O/", "O"}, 2,
+                    script + "RESULTS O is inside OUTPUTS O/: " + results_in_outputs, ""},
+        MistakeCase{"results_inside_tests", {"BIN", "T", "O", "T/zarpa/R"}, 2,
+                    script + "RESULTS T/zarpa/R is inside TESTS T: its folders would be taken for problems; expected a "
+                             "folder outside OUTPUTS and TESTS\n",
+                    ""},
+        MistakeCase{"results_through_a_link_to_outputs", {"BIN", "T", "O", "link-to-O/new/R"}, 2,
+                    script + "RESULTS link-to-O/new/R is inside OUTPUTS O: " + results_in_outputs, ""},
         // OUTPUTS one level too deep: ana's problems taken for contestants.
         MistakeCase{"outputs_holding_problems", {"BIN", "T", "O/ana", "R"}, 2,
                     tests_tree_warnings + too_deep("O/ana", "zarpa"), ""},

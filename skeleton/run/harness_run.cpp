@@ -1,13 +1,14 @@
 #include "run/checker_run.h"
 
-#include <cstdlib>
-
 #include "result_files/result_file.h"
 #include "run/standard_descriptors.h"
 #include "run/run_end.h"
 #include "run/usage.h"
 #include "status/io_status.h"
 #include "text/short_text.h"
+
+// The harness's side of a run: its start-up in the working folder, its files
+// opened by their names there, and its verdict in the result files.
 
 namespace {
 
@@ -25,64 +26,28 @@ bool is_reference_or_input(const TestRun& run, const CheckerConfig& config) {
 void open_input_by_name(TestRun& run, TextView name, SourceLocation where) {
   assign(run.input, name);
   open_read(run.input);
-  check_io(run.ending, where);
+  check_io(run.error, where);
 }
 
-void open_output_by_name(TestRun& run, const CheckerConfig& config) {
+bool open_output_by_name(TestRun& run, const CheckerConfig& config) {
   assign(run.output, config.output_name);
   const ReadOpen opened = open_read(run.output);
   const int16_t output_code = io_result();
   // A directory that cannot be listed may hide the output under another
   // spelling: that is the harness's doing, not an absent answer.
-  if (opened == ReadOpen::folder_not_listed) run_error(run.ending, output_code, RunStep::output_name);
+  if (opened == ReadOpen::folder_not_listed) {
+    run_error(run.error, output_code, RunStep::output_name);
+    return false;
+  }
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
   if (output_code == code_too_many_open_files || output_code == code_heap_overflow) {
-    run_error(run.ending, output_code, RunStep::output);
+    run_error(run.error, output_code, RunStep::output);
+    return false;
   }
-  if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
+  return output_code == 0 && !is_reference_or_input(run, config);
 }
 
-constexpr FileOpening opening_by_name = {open_output_by_name, open_input_by_name};
-
-// The harness's end of a run: the verdict on the screen, in the score sheet
-// and in the tally, then exit status 0; a run-time error as before a run
-// exists (run_end.h).
-class HarnessEnding final : public RunEnding {
- public:
-  void start(TestRun& run) { run_ = &run; }
-
-  [[noreturn]] void verdict(uint8_t points, TextView, TextView line) override {
-    TestRun& run = *run_;
-    TextWriter* const lines[] = {&screen(), &run.score_sheet};
-    for (TextWriter* file : lines) {
-      write_str(*file, "Test ");
-      write_int(*file, run.test_number);
-      write_char(*file, ' ');
-      write_str(*file, line);
-      write_line_end(*file);
-      check_io(this, RunStep::verdict_line);
-    }
-
-    write_int(run.tally, points);
-    write_char(run.tally, ' ');
-    write_int(run.tally, run.test_number);
-    write_line_end(run.tally);
-    check_io(this, RunStep::tally_line);
-
-    // Both lines or neither: a harness that grades the test again must not
-    // find it counted twice.
-    close_pair(run.tally, run.score_sheet);
-    check_io(this, RunStep::result_close);
-    end_run(0);
-  }
-
-  [[noreturn]] void run_time_error(const RunTimeErrorReport& report) override { end_with_report(report); }
-
- private:
-  TestRun* run_ = nullptr;
-};
-
-HarnessEnding harness_run_ending;
+constexpr NamedFiles working_folder = {open_output_by_name, open_input_by_name};
 
 }  // namespace
 
@@ -108,35 +73,58 @@ TestNumber parse_test_number(int argc, char** argv) {
   return {0, false};
 }
 
-void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
-  harness_run_ending.start(run);
-  run.ending = &harness_run_ending;
-  run.by_name = &opening_by_name;
-  show_usage_when_asked(argc, argv, {config.output_name, config.reference_name, config.input_name});
-  prepare_process();
+bool start_test_run(TestRun& run, TextView program, const CheckerConfig& config, int argc, char** argv) {
+  const ProgramFiles files = {program, config.output_name, config.reference_name, config.input_name};
+  if (show_usage_when_asked(run.error, argc, argv, files)) return false;
+  if (!prepare_process(run.error)) return false;
+  run.by_name = &working_folder;
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
   if (!number.given) {
     write_str(screen(), "nr test");
     write_line_end(screen());
-    check_io(run.ending, RunStep::no_test_number);
+    if (!check_io(run.error, RunStep::no_test_number)) return false;
   }
 
   assign(run.reference, config.reference_name);
   open_read(run.reference);
-  check_io(run.ending, RunStep::reference);
+  if (!check_io(run.error, RunStep::reference)) return false;
 
   assign(run.tally, tally_name);
   open_result_file(run.tally, "");
-  check_io(run.ending, RunStep::tally);
+  if (!check_io(run.error, RunStep::tally)) return false;
   assign(run.score_sheet, score_sheet_name);
   open_result_file(run.score_sheet, config.score_sheet_header);
-  check_io(run.ending, RunStep::score_sheet);
+  return check_io(run.error, RunStep::score_sheet);
 }
 
-void run_checker_program(const CheckerEntry& checker, int argc, char** argv) {
-  static TestRun run;  // static storage: its files hold their read buffers in place
-  start_test_run(run, *checker.config, argc, argv);
-  checker.enter(run);
-  std::abort();  // an entry never returns
+void report_verdict(TestRun& run, const Verdict& verdict) {
+  TextWriter* const lines[] = {&screen(), &run.score_sheet};
+  for (TextWriter* file : lines) {
+    write_str(*file, "Test ");
+    write_int(*file, run.test_number);
+    write_char(*file, ' ');
+    write_str(*file, verdict.line());
+    write_line_end(*file);
+    if (!check_io(run.error, RunStep::verdict_line)) return;
+  }
+
+  write_int(run.tally, verdict.points());
+  write_char(run.tally, ' ');
+  write_int(run.tally, run.test_number);
+  write_line_end(run.tally);
+  if (!check_io(run.error, RunStep::tally_line)) return;
+
+  // Both lines or neither: a harness that grades the test again must not
+  // find it counted twice.
+  close_pair(run.tally, run.score_sheet);
+  check_io(run.error, RunStep::result_close);
+}
+
+int run_checker_program(const CheckerEntry& checker, TestRun& run, int argc, char** argv) {
+  if (start_test_run(run, checker.name, *checker.config, argc, argv)) {
+    const Verdict verdict = checker.enter(run);
+    if (!run.error.failed()) report_verdict(run, verdict);
+  }
+  return end_run(run.error);
 }

@@ -66,6 +66,11 @@ struct FileFacts {
 };
 FileFacts file_facts(int descriptor);
 
+// Whether two paths name one existing file: the same device and inode on
+// POSIX, links included; on Windows, which gives no inode through its C
+// library, the same full path regardless of case.
+bool names_one_file(const char* one, const char* other);
+
 // Makes the process safe to run under any harness: descriptors 0, 1 and 2 that
 // were left closed are opened on the null device, so that no file the process
 // opens takes their place and receives what is meant for them; SIGPIPE is

@@ -157,6 +157,13 @@ FileFacts file_facts(int descriptor) {
   return {0, kind, true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+bool names_one_file(const char* one, const char* other) {
+  struct stat first{};
+  struct stat second{};
+  return stat(one, &first) == 0 && stat(other, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 namespace {
 
 // Opens /dev/null on a closed descriptor; 0 or the host's error number.

@@ -12,6 +12,8 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +69,15 @@ FileFacts file_facts(int descriptor) {
                         : type == _S_IFCHR ? FileKind::character_device
                                            : FileKind::other;
   return {0, kind, false, 0, 0};
+}
+
+bool names_one_file(const char* one, const char* other) {
+  char first[_MAX_PATH];
+  char second[_MAX_PATH];
+  struct _stat64 info;
+  if (_stat64(one, &info) != 0 || _stat64(other, &info) != 0) return false;
+  if (_fullpath(first, one, sizeof first) == nullptr || _fullpath(second, other, sizeof second) == nullptr) return false;
+  return _stricmp(first, second) == 0;
 }
 
 int prepare_standard_descriptors() { return 0; }

@@ -86,10 +86,17 @@ class TextView {
   friend constexpr bool operator>=(TextView a, TextView b) { return a.compare(b) >= 0; }
 
  private:
+  // GCC's and clang's own strlen, which their optimisers see through: the
+  // length of a literal is then known where the view is used, as it is for
+  // std::string_view.
   static constexpr std::size_t length_of(const char* text) {
+#if defined(__GNUC__)
+    return __builtin_strlen(text);
+#else
     std::size_t length = 0;
     while (text[length] != '\0') ++length;
     return length;
+#endif
   }
 
   const char* data_;

@@ -1,0 +1,24 @@
+#include "info_answer.h"
+
+#include "checkers_version.h"
+#include "report_text.h"
+#include "run/process_exit.h"
+#include "system/text_view.h"
+
+InfoRequest info_request_anywhere(int argc, char** argv) {
+  InfoRequest info = InfoRequest::none;
+  for (int index = 1; index < argc; ++index) {
+    const TextView word = argv[index];
+    if (word == "--help" || word == "-h") return InfoRequest::help;
+    if (word == "--version") info = InfoRequest::version;
+  }
+  return info;
+}
+
+void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
+                         int status_among_words, bool alone) {
+  const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
+  const bool written = write_text(1, text);
+  if (!alone) exit_process(status_among_words);
+  exit_process(written ? 0 : 1);
+}

@@ -41,7 +41,7 @@ const CheckerConfig olmo_config = {
     .absence_message = "Fisier de iesire absent",
 };
 
-void check_olmo(TestRun& run) {
+Verdict check_olmo(TestRun& run) {
   bool penalised = false;
   while (!guarded_seek_eof(run, run.output) && !guarded_seek_eof(run, run.reference)) {
     ShortText candidate_line = guarded_take_line(run, run.output);
@@ -51,17 +51,17 @@ void check_olmo(TestRun& run) {
       penalised = true;
     }
     const ShortText reference_line = guarded_take_line(run, run.reference);
-    if (candidate_line.view() != reference_line.view()) report_verdict(run, 0, "Mesaj decodificat eronat");
+    if (candidate_line.view() != reference_line.view()) return Verdict(0, "Mesaj decodificat eronat");
     // Lines alike in both files and free of X and O match as they stand.
     skip_equal_lines<PenaltyByte>(run.output, run.reference);
   }
-  if (!guarded_seek_eof(run, run.output)) report_verdict(run, 0, "Fisier de iesire prea lung");
-  if (!guarded_seek_eof(run, run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt");
-  if (penalised) report_verdict(run, static_cast<uint8_t>(run.score), penalty_note);
-  report_verdict(run, full_mark, "OK!");
+  if (!guarded_seek_eof(run, run.output)) return Verdict(0, "Fisier de iesire prea lung");
+  if (!guarded_seek_eof(run, run.reference)) return Verdict(0, "Fisier de iesire prea scurt");
+  if (penalised) return Verdict(static_cast<uint8_t>(run.score), penalty_note);
+  return Verdict(full_mark, "OK!");
 }
 
-void enter_olmo(TestRun& run) {
-  open_output(run, olmo_config);
-  check_olmo(run);
+Verdict enter_olmo(TestRun& run) {
+  if (!open_output(run, olmo_config)) return absence_verdict(olmo_config);
+  return check_olmo(run);
 }

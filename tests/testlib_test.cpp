@@ -631,8 +631,10 @@ TEST(Limits, OpensOnlyTheThreeFilesAndTheResultFileAndStartsNothing) {
   for (const std::string& call : traced_calls(read_file(folder.path() + "/trace"))) {
     std::smatch match;
     if (call.rfind("execve(", 0) == 0) ++execs;
-    EXPECT_EQ(call.find("clone"), std::string::npos) << call;
-    EXPECT_EQ(call.find("fork("), std::string::npos) << call;
+    // By the call's name, not anywhere in the line: the program's path may
+    // hold "clone" or "fork" wherever the tree was cloned.
+    static const std::regex process_start("^(v?fork|clone3?)\\(.*");
+    EXPECT_FALSE(std::regex_match(call, process_start)) << call;
     if (std::regex_match(call, match, open_call)) opened.push_back(match[1].str() + " " + match[2].str());
   }
   EXPECT_EQ(execs, 1);

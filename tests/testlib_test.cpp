@@ -507,6 +507,18 @@ TEST(Calls, UpperCaseAppesAndAnEscapedReason) {
   EXPECT_EQ(plain.errors, "FAIL cannot open output a<&>\"?b: No such file or directory\n");
 }
 
+// A result file that holds a longer text, from an earlier call on the same
+// path, is replaced whole: what is left is this call's one XML line, which a
+// judge's XML reader takes, and no tail of the earlier text.
+TEST(Calls, LongerResultFileIsReplacedWhole) {
+  ScratchDirectory folder;
+  folder.put({{"in", "1\n"}, {"out", "17\n"}, {"ans", "17\n"}, {"res", std::string(4096, 'x') + "\n"}});
+  const RunOutcome outcome =
+      run_program_prepared(folder.path(), "testlib-vilmak", {"in", "out", "ans", "res", "-appes"}, {});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read_file(folder.path() + "/res"), xml_line("accepted", "OK!"));
+}
+
 // tavik's two lines of values are the check's screen, not the judge's: a
 // judge that shows standard output would show the contestant the answer.
 TEST(Calls, StandardOutputStaysEmpty) {

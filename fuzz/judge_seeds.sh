@@ -5,8 +5,8 @@
 # test under several calls (judge-<checker> and judge-bridge, both protocols,
 # partial and raw, a pipe, the answer file as the output; testlib-<checker>,
 # with a result file and its XML), and, for the first
-# test of each checker, its answer cut before its last number and broken
-# judge files. See judge_fuzz.cpp for the layout.
+# test of each checker, its answer cut before its last number, broken
+# judge files and calls refused for their words. See judge_fuzz.cpp for the layout.
 #   bash fuzz/judge_seeds.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,9 +22,12 @@ seed() {
     >"$corpus/$1"
 }
 
-# Choices: caller, flags, team output, judge files (judge_fuzz.cpp).
+# Choices: caller, flags, team output, judge files, and for a refused call
+# its fault and the word it takes (judge_fuzz.cpp).
 calls=(0000 1000 2110 3200 0320 1@00 2010 33p0 4000 4100 4300 4920)
 broken=(0001 0002 0003 0004 1001 1003 1010 4001 4002 4010)
+refused=(000010 100011 200012 300010 410013 000020 100021 300023 400024 000031 200032 400033 430035 000043
+         300040 410041 000050 100051 400052 200053 000060 300060 410060 000070 100070 410070 410073 420071 431072)
 
 for program in "${programs[@]}"; do
   corpus=fuzz/corpus/judge_$program
@@ -47,6 +50,7 @@ for program in "${programs[@]}"; do
   done
   IFS='|' read -r output answer input <<<"$first"
   for choices in "${broken[@]}"; do seed "broken-$choices" "$choices" "$output" "$answer" "$input"; done
+  for choices in "${refused[@]}"; do seed "refused-$choices" "$choices" "$output" "$answer" "$input"; done
   # The answer, and the input, without their last number: a judge error.
   cut=$(mktemp)
   sed -E '$ s/[^[:space:]]+[[:space:]]*$//' "$answer" >"$cut"

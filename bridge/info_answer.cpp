@@ -16,9 +16,9 @@ InfoRequest info_request_anywhere(int argc, char** argv) {
 }
 
 void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
-                         int status_among_words, bool alone) {
+                         int status_among_words, bool alone, int output) {
   const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
-  const bool written = write_text(1, text);
+  const bool written = write_text(output, text);
   if (!alone) exit_process(status_among_words);
   exit_process(written ? 0 : 1);
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int standard_input = 0;
-
 // The words that name each of the request's files in a reason.
 struct FileLabels {
   std::string input;

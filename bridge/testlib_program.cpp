@@ -9,30 +9,29 @@
 #include "testlib_request.h"
 #include "text/screen.h"
 
-namespace {
-
-JudgeRequest refused_call(JudgeRequest request) {
+void refuse_testlib_call(const ParsedRequest& parsed) {
+  JudgeRequest request = parsed.request;
   request.result_file.clear();
   request.appes = false;
-  return request;
+  report_testlib_failure(request, parsed.failure);
 }
 
-}  // namespace
+void answer_testlib_info_if_asked(const CheckerEntry& checker, int argc, char** argv) {
+  const InfoRequest info = info_request_anywhere(argc, argv);
+  if (info == InfoRequest::none) return;
+  answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
+                      testlib_failure_status(), argc == 2, standard_output);
+}
 
 void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
-  const InfoRequest info = info_request_anywhere(argc, argv);
-  if (info != InfoRequest::none) {
-    answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
-                        testlib_failure_status(), argc == 2);
-  }
+  answer_testlib_info_if_asked(checker, argc, argv);
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would
   // take that descriptor's place.
   if (prepare_standard_descriptors() != 0) {
     report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
   }
-  // A refused call writes no result file: its words may name a jury's file there.
-  if (!parsed.failure.empty()) report_testlib_failure(refused_call(parsed.request), parsed.failure);
+  if (!parsed.failure.empty()) refuse_testlib_call(parsed);
   // The check's screen (the lines tavik shows) is not the judge's: checkers
   // written with testlib leave standard output empty, and DMOJ shows what is
   // there to the contestant.

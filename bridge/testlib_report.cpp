@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int standard_error = 2;
-
 // In the order of outcome_forms.
 enum class Outcome { accepted, wrong_answer, points, fail };
 

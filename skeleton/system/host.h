@@ -12,6 +12,11 @@
 // the C library's errno value, which strerror names alike on both (a missing
 // file is "No such file or directory" on either).
 
+// The standard descriptors, numbered alike on both systems.
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+constexpr int standard_error = 2;
+
 // Writing every byte to a descriptor, which may be a pipe whose reader is slow
 // or never reads again: a full pipe, socket or device, blocking or not, is
 // waited for, but never without a bound.

@@ -5,12 +5,6 @@
 #include "status/io_status.h"
 #include "system/host.h"
 
-namespace {
-
-constexpr int standard_output = 1;
-
-}  // namespace
-
 void Screen::open() {
   open_ = true;
   held_ = 0;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "checker_registry.h"
+#include "judge_command_line.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cms_report.h"
+#include "cms_protocol.h"
 #include "grade.h"
 #include "status/io_status.h"
-#include "package_report.h"
+#include "package_protocol.h"
 #include "reading/reading.h"
 #include "status/error_report.h"
 #include "run/checker_run.h"
-#include "testlib_report.h"
+#include "testlib_protocol.h"
 #include "time_bound.h"
 
 namespace {

@@ -4,14 +4,15 @@
 #include <string_view>
 
 #include "checkers_version.h"
-#include "cms_report.h"
+#include "cms_protocol.h"
 #include "feedback_files.h"
+#include "judge_command_line.h"
 #include "judge_grading.h"
-#include "package_report.h"
+#include "package_protocol.h"
 #include "run/process_exit.h"
 #include "run/standard_descriptors.h"
 #include "standard_streams.h"
-#include "testlib_report.h"
+#include "testlib_protocol.h"
 #include "text/text_file.h"
 #include "time_bound.h"
 

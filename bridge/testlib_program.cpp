@@ -10,8 +10,7 @@
 #include "text/screen.h"
 #include "run/standard_descriptors.h"
 #include "standard_streams.h"
-#include "testlib_report.h"
-#include "testlib_request.h"
+#include "testlib_protocol.h"
 #include "run/usage.h"
 
 namespace {

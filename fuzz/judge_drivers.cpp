@@ -5,10 +5,10 @@
 #include "bridge_command_line.h"
 #include "checker_drivers.h"
 #include "judge_grading.h"
-#include "judge_request.h"
+#include "judge_command_line.h"
 #include "text/screen.h"
 #include "standard_streams.h"
-#include "testlib_request.h"
+#include "testlib_protocol.h"
 
 namespace {
 

@@ -33,3 +33,12 @@
 // The exit status of FAIL on the build's codes (3, or 6 for ejudge): the one
 // failure a testlib judge does not take for the contestant's verdict.
 int testlib_failure_status();
+
+// testlib's call: INPUT OUTPUT ANSWER [RESULT_FILE [-appes]], the contestant's
+// output second and the answer third. --testset NAME and --group NAME may
+// stand anywhere and are taken out before the words are counted. Built for
+// ejudge, a fourth and fifth word are taken and ignored (testlib_build.h).
+ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, char** argv);
+
+// The usage text of --help.
+std::string testlib_usage(std::string_view checker);

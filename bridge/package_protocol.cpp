@@ -1,4 +1,4 @@
-#include "package_report.h"
+#include "package_protocol.h"
 
 #include "feedback_files.h"
 #include "run/process_exit.h"

@@ -1,4 +1,4 @@
-#include "cms_report.h"
+#include "cms_protocol.h"
 
 #include "run/checker_run.h"
 #include "run/process_exit.h"

@@ -1,4 +1,4 @@
-#include "judge_request.h"
+#include "judge_command_line.h"
 
 #include <sys/stat.h>
 

@@ -1,25 +1,42 @@
 #include "cms_protocol.h"
 
+#include "feedback_files.h"
 #include "run/checker_run.h"
-#include "run/process_exit.h"
 #include "standard_streams.h"
-#include "time_bound.h"
 
-void report_cms_grade(const Grade& grade) {
-  if (grade.kind == Grade::Kind::judge_error) report_cms_judge_error(grade.reason);
+namespace {
+
+FileLabels cms_labels(const JudgeRequest& request) {
+  return {"input " + request.input, "correct_output " + request.answer, "user_output " + request.output};
+}
+
+VerdictReport report_cms_verdict(const JudgeRequest&, const Grade& grade) {
   // CMS shows the message beside the score: a grade whose message is lost is not the grade.
   if (!standard_error_open_at_start() || !write_text(2, one_line(grade.message) + "\n")) {
-    report_cms_judge_error("the message cannot be written to standard error");
+    return {0, "the message cannot be written to standard error"};
   }
   const std::string score = fraction_of_full_mark(grade.points < full_mark ? grade.points : full_mark);
-  if (!write_text(judge_standard_output(), score + "\n")) {
-    report_cms_judge_error("the score cannot be written to standard output");
-  }
-  exit_process(0);
+  if (!write_text(judge_standard_output(), score + "\n")) return {0, "the score cannot be written to standard output"};
+  return {0, ""};
 }
 
-void report_cms_judge_error(const std::string& reason, int status) {
-  time_bound_reason_given();
-  write_text(2, "judge error: " + one_line(reason) + "\n");
-  exit_process(status);
+int report_cms_judge_error(const JudgeRequest&, const std::string& reason, int status) {
+  put_judge_error(prepare_judge_error("", reason), true);
+  return status;
 }
+
+}  // namespace
+
+const JudgeProtocol cms_protocol = {
+    Protocol::cms,
+    "cms",
+    "input correct_output user_output",
+    {"batch|outputonly", "partial", "raw"},
+    "",
+    false,  // the team output on standard input
+    false,  // a feedback folder
+    cms_judge_error,
+    cms_labels,
+    report_cms_verdict,
+    report_cms_judge_error,
+};

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <string>
+#include "judge_protocol.h"
 
-#include "grade.h"
-
-// The CMS checker protocol: the score from 0.0 to 1.0 (points / 10) on the
-// first line of standard output, the message on the first line of standard
-// error, exit 0. A judge error exits 1 with its reason on one line of
-// standard error and nothing on standard output.
+// The CMS checker protocol:
+//   input correct_output user_output [batch|outputonly] [partial] [raw]
+// The score from 0.0 to 1.0 (points / 10) on the first line of standard
+// output, the message on the first line of standard error, exit 0. A judge
+// error exits 1 (3 a call refused) with its reason on one line of standard
+// error and nothing on standard output. The message is written first and the
+// score after it, so that a message that cannot be written (standard error
+// full, its reader gone, or closed when the program started) leaves standard
+// output empty: a judge error.
 inline constexpr int cms_judge_error = 1;
 
-// The message is written first and the score after it, so that a message
-// that cannot be written (standard error full, its reader gone, or closed
-// when the program started) leaves standard output empty: a judge error.
-[[noreturn]] void report_cms_grade(const Grade& grade);
-// `status` is cms_judge_error, or refusal_status for a call refused
-// (judge_request.h).
-[[noreturn]] void report_cms_judge_error(const std::string& reason, int status = cms_judge_error);
+extern const JudgeProtocol cms_protocol;

@@ -19,8 +19,6 @@ int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed);
 // empty path or one that starts with '-' is refused; `bridge` as for
 // parse_options.
 void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed);
-// Records `failure` unless an earlier one is there.
-void record_failure(ParsedRequest& parsed, std::string failure);
 
 // One form's line of a usage text, from the protocols' table: `program`, the
 // options, `before_paths` (judge-bridge's protocol word and checker), the

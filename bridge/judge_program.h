@@ -6,8 +6,8 @@
 #include "judge_request.h"
 
 // judge-<name>: one checker for a judge, the protocol told by the command
-// line's words. Never returns.
-[[noreturn]] void run_judge_program(const CheckerEntry& checker, int argc, char** argv);
+// line's words. Gives the exit status, for main to end with.
+int run_judge_program(const CheckerEntry& checker, int argc, char** argv);
 
 // A judge never passes --help, -h or --version, so a person who writes one
 // anywhere on the command line is asking how to call the program, not to
@@ -15,17 +15,24 @@
 InfoRequest info_request_anywhere(int argc, char** argv);
 
 // --help or -h answered with `usage`, --version with `program` and the
-// version, on standard output. Never returns. As the whole command line
-// (`alone`) the run exits 0; among other words it is no grade, and exits
+// version, on standard output; gives the exit status. As the whole command
+// line (`alone`) it is 0; among other words it is no grade, and is
 // `status_among_words`, the failure status of the program's protocol, so
 // that a judge that passed it never reads a verdict.
-[[noreturn]] void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
-                                      int status_among_words, bool alone);
+int answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
+                        int status_among_words, bool alone);
 
 // The steps every judge program takes, judge-bridge included:
-// first answers --help, -h or --version anywhere (`program` and `usage` for them) and
-// makes the standard descriptors safe; gives why standard input cannot be the
-// team output, or "";
-std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage);
-// then grades the parsed request, or reports why it cannot. Never returns.
-[[noreturn]] void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure);
+// first answers --help, -h or --version anywhere (`program` and `usage` for
+// them) and makes the standard descriptors safe. The run has ended when
+// either was done or failed (`ended`, with its exit status); otherwise
+// `input_failure` says why standard input cannot be the team output, or is "".
+struct JudgeStart {
+  bool ended;
+  int status;
+  std::string input_failure;
+};
+JudgeStart start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage);
+// then grades the parsed request, or reports why it cannot; gives the exit
+// status.
+int serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "run/checker_run.h"
 #include "run/usage.h"
@@ -10,7 +11,7 @@
 // - the problem-package output validator: judge_input judge_answer
 //   feedback_dir [FLAG...] < team_output;
 // - CMS's checker: input correct_output user_output [batch|outputonly];
-// - testlib's: INPUT OUTPUT ANSWER [RESULT_FILE [-appes]] (testlib_request.h).
+// - testlib's: INPUT OUTPUT ANSWER [RESULT_FILE [-appes]] (testlib_protocol.h).
 // Flags: `partial` (a verdict of 1 to 9 points is accepted with a score) and
 // `raw` (the contest's line ends: a lone LF is a blank byte, not a line end).
 
@@ -37,6 +38,11 @@ struct ParsedRequest {
   JudgeRequest request;
   std::string failure;
 };
+
+// Records `failure` unless an earlier one is there.
+inline void record_failure(ParsedRequest& parsed, std::string failure) {
+  if (parsed.failure.empty()) parsed.failure = std::move(failure);
+}
 
 // The exit status of a call that is refused (its words are at fault, or ask
 // for the usage or the version among other words): a judge error in the

@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "judge_command_line.h"
 #include "run/checker_run.h"
-#include "run/process_exit.h"
 #include "standard_streams.h"
 #include "testlib_build.h"
-#include "time_bound.h"
 
 namespace {
 
@@ -105,9 +102,9 @@ std::string xml_line(const TestlibResult& result) {
   return line + ">" + xml_text(file_message(result)) + "</result>\n";
 }
 
-[[noreturn]] void finish(const TestlibResult& result) {
+int finish(const TestlibResult& result) {
   write_text(STDERR_FILENO, error_lines(result));
-  exit_process(exit_code(result.outcome));
+  return exit_code(result.outcome);
 }
 
 // Writes the result file, truncated first; "" when done, else why not. An
@@ -123,31 +120,58 @@ std::string write_result_file(const JudgeRequest& request, const TestlibResult& 
   return "cannot write the result file " + request.result_file + ": the write was cut short";
 }
 
-[[noreturn]] void report(const JudgeRequest& request, const TestlibResult& result) {
-  if (request.result_file.empty()) finish(result);
+// A result file that cannot be written makes the run's result a FAIL that
+// names it, on standard error.
+int report(const JudgeRequest& request, const TestlibResult& result) {
+  if (request.result_file.empty()) return finish(result);
   const std::string failure = write_result_file(request, result);
-  if (!failure.empty()) finish({Outcome::fail, "", failure});
+  if (!failure.empty()) return finish({Outcome::fail, "", failure});
   write_text(STDERR_FILENO, "\nSee file to check exit message\n");
-  exit_process(exit_code(result.outcome));
+  return exit_code(result.outcome);
 }
 
-TestlibResult result_of(const Grade& grade) {
-  if (grade.kind == Grade::Kind::judge_error) return {Outcome::fail, "", grade.reason};
+TestlibResult verdict_result(const Grade& grade) {
   if (grade.points >= full_mark) return {Outcome::accepted, "", grade.message};
   if (grade.points == 0) return {Outcome::wrong_answer, "", grade.message};
   return {Outcome::points, scaled_points(grade.points), grade.message};
 }
 
+FileLabels testlib_labels(const JudgeRequest& request) {
+  return {"input " + request.input, "answer " + request.answer, "output " + request.output};
+}
+
+VerdictReport report_testlib_verdict(const JudgeRequest& request, const Grade& grade) {
+  return {report(request, verdict_result(grade)), ""};
+}
+
+// A FAIL has its own status on the build's codes, whatever `status` says.
+int report_testlib_judge_error(const JudgeRequest& request, const std::string& reason, int) {
+  return report_testlib_failure(request, reason);
+}
+
 }  // namespace
 
-void report_testlib_grade(const JudgeRequest& request, const Grade& grade) { report(request, result_of(grade)); }
-
-void report_testlib_failure(const JudgeRequest& request, const std::string& reason) {
-  time_bound_reason_given();
-  report(request, {Outcome::fail, "", reason});
+int report_testlib_failure(const JudgeRequest& request, const std::string& reason) {
+  return report(request, {Outcome::fail, "", reason});
 }
 
 int testlib_failure_status() { return exit_code(Outcome::fail); }
+
+// judge-<name> takes no call of testlib's and judge-bridge has no word for
+// it: the testlib form reads its call itself (parse_testlib_command_line).
+const JudgeProtocol testlib_protocol = {
+    Protocol::testlib,
+    "",
+    "INPUT OUTPUT ANSWER",
+    {"", "", ""},
+    "",
+    false,  // the team output on standard input
+    false,  // a feedback folder
+    testlib_failure_status(),
+    testlib_labels,
+    report_testlib_verdict,
+    report_testlib_judge_error,
+};
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "grade.h"
+#include "judge_protocol.h"
 #include "judge_request.h"
 
 // testlib's results, as the judges that call checkers written with testlib
@@ -25,10 +26,11 @@
 // as testlib's quitp writes it), or with -appes testlib's XML line; standard
 // error then gets an empty line and "See file to check exit message".
 // Nothing is ever written to standard output.
-[[noreturn]] void report_testlib_grade(const JudgeRequest& request, const Grade& grade);
+extern const JudgeProtocol testlib_protocol;
 
 // The run cannot grade: the call, a jury's file or the host is at fault.
-[[noreturn]] void report_testlib_failure(const JudgeRequest& request, const std::string& reason);
+// Gives the exit status.
+int report_testlib_failure(const JudgeRequest& request, const std::string& reason);
 
 // The exit status of FAIL on the build's codes (3, or 6 for ejudge): the one
 // failure a testlib judge does not take for the contestant's verdict.

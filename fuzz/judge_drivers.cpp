@@ -5,6 +5,8 @@
 #include "bridge_command_line.h"
 #include "checker_drivers.h"
 #include "judge_grading.h"
+#include "protocols.h"
+#include "status/io_status.h"
 #include "judge_command_line.h"
 #include "text/screen.h"
 #include "standard_streams.h"
@@ -13,11 +15,13 @@
 namespace {
 
 // As serve_judge_request does, but for the time bound.
-void grade(const ParsedRequest& parsed) {
+int grade(const ParsedRequest& parsed) {
   if (!parsed.failure.empty()) __builtin_trap();  // the targets build only command lines a judge may give
+  // A run that ended in a run-time error left its code pending; a process starts clear.
+  io_result();
   open_screen();
-  if (parsed.request.protocol == Protocol::package) read_standard_input_as_it_comes();
-  grade_for_judge(parsed.request);
+  if (protocol_of(parsed.request.protocol).team_on_standard_input) read_standard_input_as_it_comes();
+  return grade_for_judge(parsed.request);
 }
 
 }  // namespace
@@ -31,12 +35,10 @@ void set_judge_output_aside(int judge_output, int screen) {
 
 int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv) {
   const CheckerEntry& checker = registered_checker(name);
-  return until_process_end([&] {
-    grade(bridge ? parse_bridge_command_line(argc, argv) : parse_judge_command_line(checker, argc, argv));
-  });
+  return grade(bridge ? parse_bridge_command_line(argc, argv) : parse_judge_command_line(checker, argc, argv));
 }
 
 int run_testlib_driven(std::string_view name, int argc, char** argv) {
   const CheckerEntry& checker = registered_checker(name);
-  return until_process_end([&] { grade(parse_testlib_command_line(checker, argc, argv)); });
+  return grade(parse_testlib_command_line(checker, argc, argv));
 }

@@ -13,7 +13,8 @@
 // rows of each TABLE), @SEE_CHECKERS@ and @SEE_JUDGES@ (a SEE ALSO entry for each
 // checker and each judge program),
 // @OUTPUT_FILE@, @REFERENCE_FILE@ and @INPUT_FILE@ (the files a checker's
-// usage names). A template line whose word stands for nothing is left out.
+// usage names). A template line whose @CHECKER@ or @INPUT_FILE@ stands for
+// nothing is left out; any other word that stands for nothing fails the run.
 // This is a build tool, not a checker: it reports a failure on standard error.
 
 #include <cstdio>
@@ -253,6 +254,7 @@ std::string word_after(const std::string& text, const std::string& before) {
 struct Word {
   std::string name;
   std::string value;
+  bool optional = false;  // a line with it is left out when it stands for nothing
 };
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
@@ -262,19 +264,24 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
-std::string filled(const std::string& page, const std::vector<Word>& words) {
-  std::string out;
+// The page with each word replaced; false, with the word in `missing`, when
+// a word that must stand for something stands for nothing.
+bool filled(const std::string& page, const std::vector<Word>& words, std::string& out, std::string& missing) {
   for (const std::string& line : split_lines(page)) {
     std::string text = line;
-    bool empty_word = false;
+    bool left_out = false;
     for (const Word& word : words) {
       if (text.find(word.name) == std::string::npos) continue;
-      if (word.value.empty()) empty_word = true;
+      if (word.value.empty() && !word.optional) {
+        missing = word.name;
+        return false;
+      }
+      if (word.value.empty()) left_out = true;
       text = replace_all(text, word.name, word.value);
     }
-    if (!empty_word) out += text + "\n";
+    if (!left_out) out += text + "\n";
   }
-  return out;
+  return true;
 }
 
 int fail(const std::string& why) {
@@ -310,12 +317,12 @@ int main(int argc, char** argv) {
   std::vector<Word> words = {
       {"@NAME@", version_words.front()},
       {"@UNAME@", upper},
-      {"@CHECKER@", checker == "-" ? "" : checker},
+      {"@CHECKER@", checker == "-" ? "" : checker, true},
       {"@USAGE@", roff_lines(usage)},
       {"@VERSION@", version_words.back()},
       {"@OUTPUT_FILE@", word_after(usage, "Grades ")},
       {"@REFERENCE_FILE@", word_after(usage, " against ")},
-      {"@INPUT_FILE@", word_after(usage, ", with the input ")},
+      {"@INPUT_FILE@", word_after(usage, ", with the input "), true},
   };
   std::string see_checkers;
   std::string see_judges;
@@ -332,6 +339,11 @@ int main(int argc, char** argv) {
     if (!table_rows(readme, argv[t], checker, checkers, rows)) return fail(std::string("no table ") + argv[t] + " in " + argv[3]);
     words.push_back({"@TABLE" + std::to_string(t - 5) + "@", rows});
   }
-  if (!write_whole_file(output, filled(page, words))) return fail("cannot write " + output);
+  std::string text;
+  std::string missing;
+  if (!filled(page, words, text, missing)) {
+    return fail(missing + " of " + template_path + " stands for nothing: " + command + "--help no longer says it");
+  }
+  if (!write_whole_file(output, text)) return fail("cannot write " + output);
   return 0;
 }

@@ -288,6 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"results_a_file", {"BIN", "T", "O", "not-a-folder"}, 2,
                     script + "RESULTS not-a-folder is not a folder: expected a folder for the results, or a new name\n",
                     ""},
+        MistakeCase{"results_empty", {"BIN", "T", "O", ""}, 2,
+                    script + "RESULTS is empty: expected a folder for the results, or a new name\n", ""},
         MistakeCase{"tests_with_no_problem", {"BIN", "O", "O", "R"}, 2,
                     no_checker("O", "ana") + no_checker("O", "bea") + script + "TESTS O holds no problem: expected a folder named after a checker of BIN " +
                         INSTALLED_BIN_DIR + ", such as O/" + registry_names().front() + "/\n",

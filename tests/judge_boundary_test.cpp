@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -430,8 +431,10 @@ TEST(ProcessLimit, NoPathStartsAProcess) {
         const std::string calls = read_file(folder.path("calls"));
         // The one execve is strace's start of the program itself.
         EXPECT_EQ(calls.find("execve("), calls.rfind("execve(")) << calls;
-        EXPECT_EQ(calls.find("clone"), std::string::npos) << calls;
-        EXPECT_EQ(calls.find("fork("), std::string::npos) << calls;
+        // By the call's name at the head of a line, not anywhere: the
+        // program's path may hold "clone" or "fork" wherever the tree was cloned.
+        static const std::regex process_start("(^|\\n)[0-9]* *(v?fork|clone3?)\\(");
+        EXPECT_FALSE(std::regex_search(calls, process_start)) << calls;
       }
     }
   }

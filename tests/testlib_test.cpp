@@ -1,6 +1,7 @@
 // The testlib form as the olympiad judges take it: its generated source
 // compiled alone in an empty folder with g++ and clang++, in C++17 and C++20,
-// then the cases of the other judge forms run through it and compared, byte
+// then the cases of the other judge forms and every example test of every
+// checker run through it and compared, byte
 // for byte, with what the judge programs give on the same files (the exit
 // status, the standard-error line, the result file and its XML line); the
 // builds for ejudge and for each points scale; the call's words; the judges'
@@ -20,6 +21,7 @@
 
 #include "end_to_end.h"
 #include "bound_user.h"
+#include "bridge_harness.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -95,10 +97,40 @@ JudgeCase vilmak(std::string name, std::string output, std::string answer = "17\
   return {std::move(name), "vilmak", {{"in", "1\n"}, {"out", std::move(output)}, {"ans", std::move(answer)}}};
 }
 
+// Every example test of every checker of the registry that has an output,
+// its files under a judge's names; a checker that reads no input gets one
+// all the same, as a judge always passes it.
+std::vector<JudgeCase> example_cases() {
+  std::vector<JudgeCase> cases;
+  for (const std::string& checker : registry_names()) {
+    const CheckerConfig& config = checker_config(checker);
+    const std::string folder = std::string(EXAMPLES_DIR) + "/" + checker;
+    for (const std::string& example : entry_names(folder)) {
+      if (example[0] == '.') continue;
+      const Files files = read_files(folder + "/" + example);
+      const auto output = files.find(std::string(config.output_name));
+      if (output == files.end()) continue;  // a missing output is the harness's case, not a judge's
+      Files judge = {{"in", "1\n"}, {"out", output->second}};
+      const auto reference = files.find(std::string(config.reference_name));
+      if (reference != files.end()) judge["ans"] = reference->second;
+      const auto input = files.find(std::string(config.input_name));
+      if (!config.input_name.empty() && input != files.end()) judge["in"] = input->second;
+      cases.push_back({checker + "_example_" + example, checker, judge});
+    }
+  }
+  return cases;
+}
+
+std::vector<JudgeCase> with_examples(std::vector<JudgeCase> cases) {
+  for (JudgeCase& c : example_cases()) cases.push_back(std::move(c));
+  return cases;
+}
+
 // Accepted, wrong, partial, read in LF and CR LF alike, the team's unreadable
-// numbers, and each kind of jury file that cannot be graded against.
+// numbers, and each kind of jury file that cannot be graded against; then the
+// examples.
 const std::vector<JudgeCase>& judge_cases() {
-  static const std::vector<JudgeCase> cases = {
+  static const std::vector<JudgeCase> cases = with_examples({
       tavik("tavik_correct", "12 3\r\n"),
       tavik("tavik_answer_file", "12 2\n"),
       tavik("tavik_lf_only_on_two_lines", "12\n3\n"),
@@ -145,7 +177,7 @@ const std::vector<JudgeCase>& judge_cases() {
       vilmak("vilmak_answer_behind_end_mark", "17\n", "\x1A" "17\n"),
       {"vilmak_missing_answer", "vilmak", {{"in", "1\n"}, {"out", "17\n"}}},
       {"vilmak_missing_output", "vilmak", {{"in", "1\n"}, {"ans", "17\n"}}},
-  };
+  });
   return cases;
 }
 
@@ -268,10 +300,10 @@ TEST_P(CompiledAloneTest, GradesAsTheJudgeProgramsDo) {
 
 std::vector<Toolchain> toolchains() {
   std::vector<Toolchain> all;
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+  for (const std::string& checker : registry_names()) {
     for (const auto& [name, compiler] : {std::pair{"gcc", "g++"}, std::pair{"clang14", "clang++-14"}}) {
       for (const char* standard : {"c++17", "c++20"}) {
-        all.push_back({std::string(checker) + "_" + name + "_" + (standard + 3), compiler, standard, checker});
+        all.push_back({checker + "_" + name + "_" + (standard + 3), compiler, standard, checker});
       }
     }
   }
@@ -282,16 +314,16 @@ INSTANTIATE_TEST_SUITE_P(Toolchains, CompiledAloneTest, testing::ValuesIn(toolch
 
 // The static programs testlib-<name> that the build makes grade the same.
 TEST(StaticPrograms, GradeAsTheJudgeProgramsDo) {
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+  for (const std::string& checker : registry_names()) {
     SCOPED_TRACE(checker);
-    expect_judge_cases(program_path(std::string("testlib-") + checker), checker);
+    expect_judge_cases(program_path("testlib-" + checker), checker);
   }
 }
 
 // The source stands alone: no header of ours is included, and testlib's is
 // neither included nor needed.
 TEST(GeneratedSource, IncludesOnlyTheStandardLibrary) {
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+  for (const std::string& checker : registry_names()) {
     SCOPED_TRACE(checker);
     std::istringstream source(read_file(generated_source(checker)));
     ASSERT_FALSE(source.str().empty());
@@ -599,8 +631,10 @@ TEST(Limits, OpensOnlyTheThreeFilesAndTheResultFileAndStartsNothing) {
   for (const std::string& call : traced_calls(read_file(folder.path() + "/trace"))) {
     std::smatch match;
     if (call.rfind("execve(", 0) == 0) ++execs;
-    EXPECT_EQ(call.find("clone"), std::string::npos) << call;
-    EXPECT_EQ(call.find("fork("), std::string::npos) << call;
+    // By the call's name, not anywhere in the line: the program's path may
+    // hold "clone" or "fork" wherever the tree was cloned.
+    static const std::regex process_start("^(v?fork|clone3?)\\(.*");
+    EXPECT_FALSE(std::regex_match(call, process_start)) << call;
     if (std::regex_match(call, match, open_call)) opened.push_back(match[1].str() + " " + match[2].str());
   }
   EXPECT_EQ(execs, 1);
@@ -638,9 +672,8 @@ TEST(Limits, GradesUnderAFileSizeAndProcessLimitOfZero) {
 // failure: a judge that reads the exit status never takes the refusal for an
 // accepted answer, and the output is never graded as the answer.
 TEST(JudgePrograms, RefuseTestlibsCall) {
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
-    SCOPED_TRACE(checker);
-    const std::string name = checker;
+  for (const std::string& name : registry_names()) {
+    SCOPED_TRACE(name);
     ScratchDirectory folder;
     const Files files = {{"in", "5 3 4\n"}, {"out", "wrong\n"}, {"ans", "1 2\n"}};
     folder.put(files);

@@ -44,10 +44,9 @@ TestNumber parse_test_number(int argc, char** argv) {
   return {0, false};
 }
 
-bool start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
-  if (show_usage_when_asked(run.error, argc, argv, {config.output_name, config.reference_name, config.input_name})) {
-    return false;
-  }
+bool start_test_run(TestRun& run, std::string_view program, const CheckerConfig& config, int argc, char** argv) {
+  const ProgramFiles files = {program, config.output_name, config.reference_name, config.input_name};
+  if (show_usage_when_asked(run.error, argc, argv, files)) return false;
   if (!prepare_process(run.error)) return false;
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
@@ -123,7 +122,7 @@ void report_verdict(TestRun& run, const Verdict& verdict) {
 }
 
 int run_checker_program(const CheckerEntry& checker, TestRun& run, int argc, char** argv) {
-  if (start_test_run(run, *checker.config, argc, argv)) {
+  if (start_test_run(run, checker.name, *checker.config, argc, argv)) {
     const Verdict verdict = checker.enter(run);
     if (!run.error.failed()) report_verdict(run, verdict);
   }

@@ -48,8 +48,9 @@ inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 // Answers --help, -h or --version (usage.h), else prepares the process
 // (prepare_process, standard_descriptors.h), takes the test number and opens
 // the reference and the result files. False when the run ends here: the
-// usage or the version shown, or a run-time error in run.error.
-bool start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv);
+// usage or the version shown, or a run-time error in run.error. `program`,
+// the checker's registry name, is the name its usage and version text give it.
+bool start_test_run(TestRun& run, std::string_view program, const CheckerConfig& config, int argc, char** argv);
 
 // Opens the output and sets the score to the full mark. False when there is
 // no output to check: it cannot be opened, and the run's verdict is the

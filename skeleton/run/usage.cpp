@@ -7,11 +7,6 @@
 
 namespace {
 
-// Each checker is named after its problem, as its output file is.
-std::string_view program_name(const ProgramFiles& files) {
-  return files.output.substr(0, files.output.find('.'));
-}
-
 void write_line(std::string_view text) {
   write_str(screen(), text);
   write_line_end(screen());
@@ -24,7 +19,7 @@ void write_version(std::string_view name) {
 }
 
 void write_usage(const ProgramFiles& files) {
-  const std::string_view name = program_name(files);
+  const std::string_view name = files.program;
   write_str(screen(), "Usage: ");
   write_str(screen(), name);
   write_line(" WORD N");
@@ -64,7 +59,7 @@ bool show_usage_when_asked(RunError& error, int argc, char** argv, const Program
   if (request == InfoRequest::none) return false;
   if (!prepare_process(error)) return true;
   if (request == InfoRequest::version) {
-    write_version(program_name(files));
+    write_version(files.program);
   } else {
     write_usage(files);
   }

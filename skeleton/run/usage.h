@@ -7,8 +7,9 @@
 // What a person at the keyboard asks a checker: its usage or its version. A
 // harness always passes two words, so its calls never come here.
 
-// The files of one checker, as the usage text names them.
+// One checker as the usage text names it: its registry name and its files.
 struct ProgramFiles {
+  std::string_view program;
   std::string_view output;
   std::string_view reference;
   std::string_view input;  // empty when the checker reads no input file

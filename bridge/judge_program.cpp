@@ -37,17 +37,27 @@ InfoRequest info_request_anywhere(int argc, char** argv) {
   return info;
 }
 
-int answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
-                        int status_among_words, bool alone) {
+int time_bound_status(const ParsedRequest& parsed) {
+  return parsed.failure.empty() ? protocol_of(parsed.request.protocol).judge_error_status : refusal_status;
+}
+
+int refuse_judge_request(const ParsedRequest& parsed) {
+  return report_judge_error(parsed.request, parsed.failure, refusal_status);
+}
+
+StepEnd answer_info_request_if_asked(int argc, char** argv, const std::string& program, const std::string& usage,
+                                     int status_among_words) {
+  const InfoRequest info = info_request_anywhere(argc, argv);
+  if (info == InfoRequest::none) return {false, 0};
   const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
-  const bool written = write_text(1, text);
-  if (!alone) return status_among_words;
-  return written ? 0 : 1;
+  const bool written = write_text(judge_standard_output(), text);
+  if (argc != 2) return {true, status_among_words};
+  return {true, written ? 0 : 1};
 }
 
 JudgeStart start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {
-  const InfoRequest info = info_request_anywhere(argc, argv);
-  if (info != InfoRequest::none) return {true, answer_info_request(info, program, usage, refusal_status, argc == 2), ""};
+  const StepEnd answered = answer_info_request_if_asked(argc, argv, program, usage, refusal_status);
+  if (answered.ended) return {true, answered.status, ""};
   // Asked before a closed standard input can be given /dev/null in its place,
   // and a closed standard error likewise.
   note_standard_error_at_start();
@@ -71,10 +81,9 @@ JudgeStart start_judge_program(int argc, char** argv, const std::string& program
 int serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure) {
   const JudgeRequest& request = parsed.request;
   const JudgeProtocol& protocol = protocol_of(request.protocol);
-  const bool refused = !parsed.failure.empty();
-  const int status = refused ? refusal_status : protocol.judge_error_status;
+  const int status = time_bound_status(parsed);
   start_time_bound(request, status, protocol.feedback_folder ? request.feedback_dir : "");
-  if (refused) return report_judge_error(request, parsed.failure, status);
+  if (!parsed.failure.empty()) return refuse_judge_request(parsed);
   const std::string failure = request_failure(protocol, request, input_failure);
   if (!failure.empty()) return report_judge_error(request, failure, status);
   const std::string aside = set_standard_output_aside();

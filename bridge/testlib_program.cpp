@@ -29,28 +29,30 @@ std::string discard_standard_output() {
   return set_standard_output_aside();
 }
 
-JudgeRequest refused_call(JudgeRequest request) {
-  request.result_file.clear();
-  request.appes = false;
-  return request;
-}
-
 }  // namespace
 
+int refuse_testlib_call(const ParsedRequest& parsed) {
+  JudgeRequest request = parsed.request;
+  request.result_file.clear();
+  request.appes = false;
+  return report_testlib_failure(request, parsed.failure);
+}
+
+StepEnd answer_testlib_info_if_asked(const CheckerEntry& checker, int argc, char** argv) {
+  return answer_info_request_if_asked(argc, argv, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
+                                      testlib_failure_status());
+}
+
 int run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
-  const InfoRequest info = info_request_anywhere(argc, argv);
-  if (info != InfoRequest::none) {
-    return answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
-                               testlib_failure_status(), argc == 2);
-  }
+  const StepEnd answered = answer_testlib_info_if_asked(checker, argc, argv);
+  if (answered.ended) return answered.status;
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would
   // take that descriptor's place.
   if (prepare_standard_descriptors() != 0) {
     return report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
   }
-  // A refused call writes no result file: its words may name a jury's file there.
-  if (!parsed.failure.empty()) return report_testlib_failure(refused_call(parsed.request), parsed.failure);
+  if (!parsed.failure.empty()) return refuse_testlib_call(parsed);
   const std::string screen_failure = discard_standard_output();
   if (!screen_failure.empty()) return report_testlib_failure(parsed.request, screen_failure);
   open_screen();

@@ -4,22 +4,31 @@
 
 #include "bridge_command_line.h"
 #include "checker_drivers.h"
-#include "judge_grading.h"
-#include "protocols.h"
-#include "status/io_status.h"
 #include "judge_command_line.h"
-#include "text/screen.h"
+#include "judge_grading.h"
+#include "judge_program.h"
+#include "protocols.h"
 #include "standard_streams.h"
+#include "status/io_status.h"
+#include "testlib_program.h"
 #include "testlib_protocol.h"
+#include "text/screen.h"
 
 namespace {
 
-// As serve_judge_request does, but for the time bound.
-int grade(const ParsedRequest& parsed) {
-  if (!parsed.failure.empty()) __builtin_trap();  // the targets build only command lines a judge may give
-  // A run that ended in a run-time error left its code pending; a process starts clear.
+// As a judge program starts: the check's screen open, and the I/O status
+// clear, as a new process's is (a run that ended in a run-time error left its
+// code pending).
+void start_grading() {
   io_result();
   open_screen();
+}
+
+// As serve_judge_request does, but for the time bound: a refused call is
+// reported with its status, any other graded.
+int serve(const ParsedRequest& parsed) {
+  if (!parsed.failure.empty()) return refuse_judge_request(parsed);
+  start_grading();
   if (protocol_of(parsed.request.protocol).team_on_standard_input) read_standard_input_as_it_comes();
   return grade_for_judge(parsed.request);
 }
@@ -33,12 +42,26 @@ void set_judge_output_aside(int judge_output, int screen) {
   if (dup2(screen, STDOUT_FILENO) < 0) __builtin_trap();
 }
 
-int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv) {
+int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv, int& bound_status) {
   const CheckerEntry& checker = registered_checker(name);
-  return grade(bridge ? parse_bridge_command_line(argc, argv) : parse_judge_command_line(checker, argc, argv));
+  bound_status = -1;
+  const std::string program = bridge ? "judge-bridge" : "judge-" + std::string(name);
+  const StepEnd answered =
+      answer_info_request_if_asked(argc, argv, program, bridge ? bridge_usage() : judge_program_usage(name),
+                                   refusal_status);
+  if (answered.ended) return answered.status;
+  const ParsedRequest parsed =
+      bridge ? parse_bridge_command_line(argc, argv) : parse_judge_command_line(checker, argc, argv);
+  bound_status = time_bound_status(parsed);
+  return serve(parsed);
 }
 
 int run_testlib_driven(std::string_view name, int argc, char** argv) {
   const CheckerEntry& checker = registered_checker(name);
-  return grade(parse_testlib_command_line(checker, argc, argv));
+  const StepEnd answered = answer_testlib_info_if_asked(checker, argc, argv);
+  if (answered.ended) return answered.status;
+  const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
+  if (!parsed.failure.empty()) return refuse_testlib_call(parsed);
+  start_grading();
+  return grade_for_judge(parsed.request);
 }

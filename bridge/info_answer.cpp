@@ -2,7 +2,6 @@
 
 #include "checkers_version.h"
 #include "report_text.h"
-#include "run/process_exit.h"
 #include "system/text_view.h"
 
 InfoRequest info_request_anywhere(int argc, char** argv) {
@@ -15,10 +14,10 @@ InfoRequest info_request_anywhere(int argc, char** argv) {
   return info;
 }
 
-void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
-                         int status_among_words, bool alone, int output) {
+StepEnd answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
+                            int status_among_words, bool alone, int output) {
   const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
   const bool written = write_text(output, text);
-  if (!alone) exit_process(status_among_words);
-  exit_process(written ? 0 : 1);
+  if (!alone) return {true, status_among_words};
+  return {true, written ? 0 : 1};
 }

@@ -4,31 +4,14 @@
 #include <cstring>
 
 #include "grade.h"
-#include "status/io_status.h"
-#include "reading/reading.h"
-#include "status/error_report.h"
-#include "run/checker_run.h"
+#include "judge_protocol.h"
 #include "system/host.h"
+#include "reading/reading.h"
+#include "run/checker_run.h"
+#include "status/error_report.h"
+#include "status/io_status.h"
 
 namespace {
-
-// The words that name each of the request's files in a reason.
-struct FileLabels {
-  std::string input;
-  std::string answer;
-  std::string output;
-};
-
-FileLabels labels_of(const JudgeRequest& request) {
-  if (request.protocol == Protocol::package) {
-    return {"judge_input " + request.input, "judge_answer " + request.answer, "the team output (standard input)"};
-  }
-  if (request.protocol == Protocol::testlib) {
-    return {"input " + request.input, "answer " + request.answer, "output " + request.output};
-  }
-  return {"input " + request.input, "correct_output " + request.answer, "user_output " + request.output};
-}
-
 
 std::string host_failure(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
@@ -49,9 +32,8 @@ std::string open_judge_file(const std::string& path, const std::string& label, b
 // The input (only there for a checker that reads none) and the reference,
 // then `output_path`, or standard input where the package protocol gives
 // the team output there (`team_on_standard_input`).
-std::string open_check_files(const JudgeRequest& request, bool team_on_standard_input, const std::string& output_path,
-                             const std::string& output_label, GivenFiles& files) {
-  const FileLabels labels = labels_of(request);
+std::string open_check_files(const JudgeRequest& request, const FileLabels& labels, bool team_on_standard_input,
+                             const std::string& output_path, const std::string& output_label, GivenFiles& files) {
   const bool reads_input = !request.checker->config->input_name.empty();
   std::string failure = open_judge_file(request.input, labels.input, reads_input, files.input);
   if (failure.empty()) failure = open_judge_file(request.answer, labels.answer, true, files.reference);
@@ -94,12 +76,13 @@ struct EndedRun {
 
 class JudgeGrading {
  public:
-  explicit JudgeGrading(const JudgeRequest& request) : request_(request), labels_(labels_of(request)) {}
+  JudgeGrading(const JudgeRequest& request, const JudgeProtocol& protocol)
+      : request_(request), protocol_(protocol), labels_(protocol.labels(request)) {}
 
   // The team output's run; after error 106, which only the team's bytes can
   // cause, the rerun with the answer in its place, once the first has ended.
   Grade grade() const {
-    const EndedRun team = check_once(request_.protocol == Protocol::package, request_.output, labels_.output);
+    const EndedRun team = check_once(protocol_.team_on_standard_input, request_.output, labels_.output);
     if (!team.failure.empty()) return judge_error(team.failure);
     if (!team.outcome.error.failed()) return verdict_grade(team.outcome.verdict);
     const RunTimeErrorReport& error = team.outcome.error.report();
@@ -140,7 +123,7 @@ class JudgeGrading {
     static TestRun run;
     EndedRun ended;
     GivenFiles files{-1, -1, -1};
-    ended.failure = open_check_files(request_, team_on_standard_input, output_path, output_label, files);
+    ended.failure = open_check_files(request_, labels_, team_on_standard_input, output_path, output_label, files);
     if (!ended.failure.empty()) {
       close_given_files(files);
       return ended;
@@ -184,9 +167,12 @@ class JudgeGrading {
   }
 
   const JudgeRequest& request_;
+  const JudgeProtocol& protocol_;
   const FileLabels labels_;
 };
 
 }  // namespace
 
-Grade grade_request(const JudgeRequest& request) { return JudgeGrading(request).grade(); }
+Grade grade_request(const JudgeRequest& request, const JudgeProtocol& protocol) {
+  return JudgeGrading(request, protocol).grade();
+}

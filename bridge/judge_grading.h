@@ -1,12 +1,13 @@
 #pragma once
 
 #include "grade.h"
+#include "judge_protocol.h"
 #include "judge_request.h"
 
 // Grades the request's team output with its checker inside this process, on
 // the judge's files where they lie: nothing is copied, linked or written but
 // the protocol's own feedback. The check's end, a verdict or a run-time
-// error, becomes the grade:
+// error, goes to the request's protocol:
 // - a verdict is the grade;
 // - a run-time error that only the team's bytes can cause (an unreadable
 //   number, 106) is checked once more, in this process, with the reference
@@ -14,8 +15,11 @@
 //   wrong answer, else it is a judge error with both reports;
 // - any other run-time error (a file that cannot be read, no space, no
 //   memory) is the judge's.
-Grade grade_request(const JudgeRequest& request);
+// The request's files are named as `protocol` names them, and the team output
+// is where it gives it.
+Grade grade_request(const JudgeRequest& request, const JudgeProtocol& protocol);
 
-// The grade, to the request's protocol (judge_program.cpp, where every
-// protocol is known). Never returns.
-[[noreturn]] void grade_for_judge(const JudgeRequest& request);
+// The same in the request's protocol, then the grade reported (report_grade,
+// protocols.h, which defines this where every protocol is known); gives the
+// exit status.
+int grade_for_judge(const JudgeRequest& request);

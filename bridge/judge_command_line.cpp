@@ -1,40 +1,17 @@
-#include "judge_request.h"
+#include "judge_command_line.h"
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include "system/text_view.h"
 
+#include "protocols.h"
 
 namespace {
 
 constexpr TextView time_bound_option = "--time-bound=";
 constexpr TextView checker_dir_option = "--checker-dir=";
-
-// The two protocols' forms after the program's name: the one table that the
-// command lines, their checks of words and every usage text read. A flag group
-// lists the words of one choice, "a|b"; the flags `partial` and `raw` set the
-// request's, and CMS's task types change nothing.
-struct ProtocolForm {
-  Protocol protocol;
-  TextView paths;
-  std::array<TextView, 3> flag_groups;  // empty past the form's last
-  TextView team_output;                 // how the team output is given, after the words
-};
-
-constexpr ProtocolForm protocol_forms[] = {
-    {Protocol::package, "judge_input judge_answer feedback_dir", {"partial", "raw", ""}, " < team_output"},
-    {Protocol::cms, "input correct_output user_output", {"batch|outputonly", "partial", "raw"}, ""},
-};
-
-const ProtocolForm& form_of(Protocol protocol) {
-  for (const ProtocolForm& form : protocol_forms) {
-    if (form.protocol == protocol) return form;
-  }
-  return protocol_forms[0];
-}
 
 // Whether `flag` is one of the words of `group`.
 bool group_has(TextView group, TextView flag) {
@@ -47,7 +24,7 @@ bool group_has(TextView group, TextView flag) {
   return false;
 }
 
-bool form_accepts(const ProtocolForm& form, TextView flag) {
+bool form_accepts(const JudgeProtocol& form, TextView flag) {
   for (const TextView group : form.flag_groups) {
     if (!group.empty() && group_has(group, flag)) return true;
   }
@@ -55,7 +32,7 @@ bool form_accepts(const ProtocolForm& form, TextView flag) {
 }
 
 // Every flag word of the form: "batch, outputonly, partial, raw".
-std::string known_flags(const ProtocolForm& form) {
+std::string known_flags(const JudgeProtocol& form) {
   std::string known;
   for (const TextView group : form.flag_groups) {
     if (group.empty()) continue;
@@ -132,7 +109,7 @@ namespace {
 
 void parse_flags(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
-  const ProtocolForm& form = form_of(request.protocol);
+  const JudgeProtocol& form = protocol_of(request.protocol);
   for (int index = first; index < argc; ++index) {
     const TextView flag = argv[index];
     if (form_accepts(form, flag)) {
@@ -147,7 +124,7 @@ void parse_flags(int argc, char** argv, int first, bool bridge, ParsedRequest& p
 }
 
 // The name of the form's path `index`, as its usage writes it: judge_answer.
-TextView path_name(const ProtocolForm& form, int index) {
+TextView path_name(const JudgeProtocol& form, int index) {
   TextView names = form.paths;
   for (int skipped = 0; skipped < index; ++skipped) names.remove_prefix(names.find(' ') + 1);
   return names.substr(0, names.find(' '));
@@ -157,7 +134,7 @@ TextView path_name(const ProtocolForm& form, int index) {
 
 void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
-  const ProtocolForm& form = form_of(request.protocol);
+  const JudgeProtocol& form = protocol_of(request.protocol);
   // A broken file word may mean a shifted call: no word of it names the
   // feedback folder then, and the reason goes to standard error alone.
   for (int index = 0; index < 3; ++index) {
@@ -169,7 +146,7 @@ void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& p
   }
   request.input = argv[first];
   request.answer = argv[first + 1];
-  if (request.protocol == Protocol::package) {
+  if (form.feedback_folder) {
     request.feedback_dir = argv[first + 2];
   } else {
     request.output = argv[first + 2];
@@ -204,7 +181,8 @@ bool named_as_cms(TextView answer, TextView output) {
 }
 
 // The judge's words before they tell the protocol.
-constexpr TextView word_names[] = {"the first file word", "the second file word", "the third file word"};
+constexpr TextView word_names[] = {"the judge's first word", "the judge's second word",
+                                           "the judge's third word"};
 
 }  // namespace
 
@@ -253,7 +231,7 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
 }
 
 std::string usage_line(Protocol protocol, TextView program, TextView before_paths) {
-  const ProtocolForm& form = form_of(protocol);
+  const JudgeProtocol& form = protocol_of(protocol);
   std::string line = std::string(program) + " [--time-bound=SECONDS] " + std::string(before_paths) +
                      std::string(form.paths);
   for (const TextView group : form.flag_groups) {

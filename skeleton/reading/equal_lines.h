@@ -1,56 +1,111 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "reading/alike_run.h"
 #include "reading/byte_class.h"
+#include "reading/vector_blocks.h"
 #include "status/io_status.h"
 #include "reading/reading.h"
 #include "text/text_file.h"
 
 // Passing a run of lines that two files hold alike, for a check that reads
 // both line by line (skip blanks, read the line, skip its line end) and
-// compares them.
+// compares them, with the output's folded letters lowered and counted.
 
 namespace equal_lines {
 
-inline constexpr std::size_t block_size = 32;
+using vector_blocks::FoldedLetters;
 
-// True when a byte pair of the block differs, or is the end mark, or is one
-// that `Barred` keeps from passing. One vector step, like the blank scan.
-template <class Barred>
-inline bool block_stops_run(const unsigned char* a, const unsigned char* b) {
-  unsigned char stop = 0;
+constexpr unsigned char case_bit = 0x20;
+
+inline bool is_folded(unsigned char c, FoldedLetters letters) { return c == letters.first || c == letters.second; }
+
+// The output's byte as the check compares it: a folded letter in lower case.
+inline unsigned char lowered(unsigned char c, FoldedLetters letters) {
+  return static_cast<unsigned char>(c | (is_folded(c, letters) ? case_bit : 0));
+}
+
+// True when the block's pairs are alike as they stand and hold neither the
+// end mark nor a folded letter: most blocks of most outputs. One vector step.
+inline bool block_is_quiet(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
+  unsigned char busy = 0;
   for (std::size_t i = 0; i < block_size; ++i) {
-    stop |= static_cast<unsigned char>(a[i] != b[i] || is_end_mark(a[i]) || Barred::test(a[i]));
+    busy |= static_cast<unsigned char>(a[i] != b[i] || is_end_mark(a[i]) || is_folded(a[i], letters));
   }
-  return stop != 0;
+  return busy == 0;
+}
+
+// The place just after the block's last line end, 0 when it holds none: the
+// largest of a weight per byte, one vector step.
+inline std::size_t after_last_line_end(const unsigned char* a, LineEnds ends) {
+  unsigned char last = 0;
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const auto here = static_cast<unsigned char>(is_line_end(a[i], ends) ? i + 1 : 0);
+    last = here > last ? here : last;
+  }
+  return last;
+}
+
+// The masks of a block, byte by byte: the portable form of the AVX2 test,
+// taken only for a block that is not quiet.
+inline PairMasks pair_masks(const unsigned char* a, const unsigned char* b, FoldedLetters letters, LineEnds ends) {
+  PairMasks masks = {0, 0, 0};
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (lowered(a[i], letters) != b[i] || is_end_mark(a[i])) masks.stops |= bit;
+    if (is_folded(a[i], letters)) masks.folded |= bit;
+    if (is_line_end(a[i], ends)) masks.line_ends |= bit;
+  }
+  return masks;
+}
+
+// The whole lines alike in a and b among their first `size` bytes, from the
+// start of a line, and the folded letters in them.
+inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                             FoldedLetters letters, LineEnds ends) {
+  AlikeRun run;
+  for (std::size_t base = 0; size - base >= block_size; base += block_size) {
+    if (block_is_quiet(a + base, b + base, letters)) {
+      run.pass_quiet(base, after_last_line_end(a + base, ends));
+      continue;
+    }
+    if (!run.pass(base, pair_masks(a + base, b + base, letters, ends))) break;
+  }
+  return run.passed();
+}
+
+inline PassedLines pass_alike_lines(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                    FoldedLetters letters, LineEnds ends, bool avx2 = vector_blocks::avx2_chosen()) {
+#ifdef CHECKERS_AVX2
+  if (avx2) return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends);
+#else
+  (void)avx2;
+#endif
+  return pass_alike_lines_portable(a, b, size, letters, ends);
 }
 
 }  // namespace equal_lines
 
 // Consumes from both files, among the bytes both have buffered, the longest
-// run that is the same in both and holds neither the end mark nor a byte that
-// `Barred::test` bars, cut back to just after its last line end. Called where
-// both files are just past a line end (or at their start), it passes only
-// whole lines, each equal in both and the same after any change the check
-// makes to barred bytes: reading them one by one would give the same lines in
-// the same places, and leave both files where this leaves them (a LF after the
-// last line end is a blank byte the next blank scan skips). Reads nothing from
-// the files and does nothing while a code is pending.
-template <class Barred>
-void skip_equal_lines(TextFile& a, TextFile& b) {
-  if (io_pending() || a.mode() != FileMode::reading || b.mode() != FileMode::reading) return;
+// run of whole lines that are the same in both once the output's (a's) folded
+// letters are lowered and that hold no end mark; returns the folded letters
+// of those lines that the line-by-line check would count. Called where both
+// files are just past a line end (or at their start): reading the lines one
+// by one would give the same lines in the same places, and leave both files
+// where this leaves them (a LF after the last line end is a blank byte the
+// next blank scan skips). Reads nothing from the files and does nothing while
+// a code is pending.
+inline std::size_t skip_equal_lines(TextFile& a, TextFile& b, equal_lines::FoldedLetters letters) {
+  if (io_pending() || a.mode() != FileMode::reading || b.mode() != FileMode::reading) return 0;
   const unsigned char* const pa = a.begin_unread();
   const unsigned char* const pb = b.begin_unread();
   const auto buffered_a = static_cast<std::size_t>(a.end_unread() - pa);
   const auto buffered_b = static_cast<std::size_t>(b.end_unread() - pb);
   const std::size_t buffered = buffered_a < buffered_b ? buffered_a : buffered_b;
-  std::size_t run = 0;
-  while (buffered - run >= equal_lines::block_size && !equal_lines::block_stops_run<Barred>(pa + run, pb + run)) {
-    run += equal_lines::block_size;
-  }
-  const LineEnds ends = a.line_ends();
-  while (run > 0 && !is_line_end(pa[run - 1], ends)) --run;
-  a.consume(run);
-  b.consume(run);
+  const equal_lines::PassedLines passed = equal_lines::pass_alike_lines(pa, pb, buffered, letters, a.line_ends());
+  a.consume(passed.bytes);
+  b.consume(passed.bytes);
+  return passed.folded;
 }

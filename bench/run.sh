@@ -5,7 +5,7 @@
 #   bash bench/run.sh [RUNS]      (default 10 timed runs per command)
 # BUILD_DIR (default build-bench) is where the programs are built, with a
 # static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
-# already built instead. TMPDIR holds the generated files (about 5.8 GiB),
+# already built instead. TMPDIR holds the generated files (about 6.8 GiB),
 # which are removed at the end. Exits 1 when a bar is not met: a huge case at
 # most 1.5 times `cat` of its file (the judge programs and judge-bridge too,
 # on LF and on CR LF lines), olmo over many short lines (equal, or with a
@@ -46,8 +46,8 @@ examples=$(pwd)/examples
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/checker-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 free_kib=$(df -Pk "$scratch" | awk 'NR == 2 { print $4 }')
-if [ "$free_kib" -lt $((6 * 1024 * 1024)) ]; then
-  echo "bench: need 6 GiB free in $scratch" >&2
+if [ "$free_kib" -lt $((7 * 1024 * 1024)) ]; then
+  echo "bench: need 7 GiB free in $scratch" >&2
   exit 1
 fi
 
@@ -92,11 +92,11 @@ cp lines/olmo-lf.out lines/olmo-lf.ok
 mkdir penalised
 repeat_line "$(printf '%29sO\r' '' | tr ' ' q)" $((100 * mib)) >penalised/olmo.out
 tr O o <penalised/olmo.out >penalised/olmo.ok
-# 1 GiB of equal lines; the reference is the same file under its own name (a
-# hard link), read through a descriptor of its own as any reference is.
+# 1 GiB of equal lines in each file (a copy: olmo takes an output that is its
+# reference's own file, a link, for no output).
 mkdir gib-lines
 repeat_line "$(printf '%30s\r' '' | tr ' ' q)" $gib >gib-lines/olmo.out
-ln gib-lines/olmo.out gib-lines/olmo.ok
+cp gib-lines/olmo.out gib-lines/olmo.ok
 
 # The verdict line a case must give, so that a fast wrong answer is not timed:
 # `OK! 10 puncte` unless named.

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +163,38 @@ void expect_every_block_test_agrees() {
 TEST(ByteScanTest, BlockTestsAgreeWithTheRules) {
   expect_every_block_test_agrees<byte_scan::small_block_size>();
   expect_every_block_test_agrees<byte_scan::block_size>();
+}
+
+// The flags of the CPU as the kernel lists them.
+bool cpu_has(const std::string& flag) {
+  const int descriptor = ::open("/proc/cpuinfo", O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  std::string text;
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
+  ::close(descriptor);
+  const std::size_t flags = text.find("\nflags");
+  if (flags == std::string::npos) return false;
+  const std::string line = text.substr(flags, text.find('\n', flags + 1) - flags) + " ";
+  return line.find(" " + flag + " ") != std::string::npos;
+}
+
+// The AVX2 block tests run exactly where the C library allows them: its
+// tunables can hide AVX2, as .ci/run does for its second pass of the tests.
+TEST(ByteScanTest, TheCLibraryChoosesTheBlockTests) {
+#ifndef CHECKERS_AVX2
+  EXPECT_FALSE(vector_blocks::avx2_chosen());
+  GTEST_SKIP() << "this build has no AVX2 block tests: every scan takes the portable ones";
+#else
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (tunables != nullptr && std::string(tunables).find("-AVX2") != std::string::npos) {
+    EXPECT_FALSE(vector_blocks::avx2_chosen()) << "GLIBC_TUNABLES=" << tunables;
+    return;
+  }
+  if (!cpu_has("avx2") || !cpu_has("popcnt")) GTEST_SKIP() << "this CPU has no AVX2: the portable tests run";
+  EXPECT_TRUE(vector_blocks::avx2_chosen());
+#endif
 }
 
 // olmo's letters, as the pass over alike lines takes them.

@@ -40,36 +40,52 @@ template <LineEnds ends>
   return _mm256_or_si256(cr, equal_to(bytes, line_feed_byte));
 }
 
-// One bit per byte that stops a blank scan: above the highest blank byte, the
-// end mark, or a line end when the scan keeps to its line.
+// Each scan gives a weight per byte that exceeds its threshold exactly when
+// the byte stops the scan, as the portable block test does (byte_scan.h), so
+// that many blocks need only their largest weight.
+// A blank scan: the byte itself, made 0xFF at the end mark and, when the scan
+// keeps to its line, at a line end.
 template <bool keep_cr, LineEnds ends>
-[[gnu::target("avx2")]] inline std::uint32_t blank_stops(const unsigned char* p) {
-  const __m256i bytes = load(p);
-  const __m256i highest_blank = _mm256_set1_epi8(static_cast<char>(highest_blank_byte));
-  const __m256i blank_or_end_mark = _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, highest_blank), highest_blank);
-  __m256i also_stops = equal_to(bytes, end_mark_byte);
-  if (keep_cr) also_stops = _mm256_or_si256(also_stops, line_ends_of<ends>(bytes));
-  return ~mask_of(blank_or_end_mark) | mask_of(also_stops);
-}
-
-template <LineEnds ends>
-[[gnu::target("avx2")]] inline std::uint32_t line_stops(const unsigned char* p) {
-  const __m256i bytes = load(p);
-  return mask_of(_mm256_or_si256(line_ends_of<ends>(bytes), equal_to(bytes, end_mark_byte)));
-}
-
-// The first stop among the whole blocks from p, two blocks a step while two
-// are left; or where the untested tail begins.
-template <std::uint32_t (*stops)(const unsigned char*)>
-[[gnu::target("avx2,popcnt")]] const unsigned char* first_stop(const unsigned char* p, const unsigned char* end) {
-  while (static_cast<std::size_t>(end - p) >= 2 * block) {
-    const std::uint64_t both = stops(p) | static_cast<std::uint64_t>(stops(p + block)) << block;
-    if (both != 0) return p + __builtin_ctzll(both);
-    p += 2 * block;
+struct BlankWeights {
+  static constexpr unsigned char threshold = highest_blank_byte;
+  [[gnu::target("avx2")]] static __m256i of(const unsigned char* p) {
+    const __m256i bytes = load(p);
+    __m256i made_stops = equal_to(bytes, end_mark_byte);
+    if (keep_cr) made_stops = _mm256_or_si256(made_stops, line_ends_of<ends>(bytes));
+    return _mm256_or_si256(bytes, made_stops);
   }
-  if (static_cast<std::size_t>(end - p) >= block) {
-    const std::uint32_t one = stops(p);
-    if (one != 0) return p + __builtin_ctz(one);
+};
+
+// A line scan: 0xFF at a line end or the end mark, 0 elsewhere.
+template <LineEnds ends>
+struct LineWeights {
+  static constexpr unsigned char threshold = 0;
+  [[gnu::target("avx2")]] static __m256i of(const unsigned char* p) {
+    const __m256i bytes = load(p);
+    return _mm256_or_si256(line_ends_of<ends>(bytes), equal_to(bytes, end_mark_byte));
+  }
+};
+
+// One bit per byte whose weight is at most the threshold.
+[[gnu::target("avx2")]] inline std::uint32_t passing(__m256i weights, __m256i threshold) {
+  return mask_of(_mm256_cmpeq_epi8(_mm256_max_epu8(weights, threshold), threshold));
+}
+
+// The first stop among the whole blocks from p, or where the untested tail
+// begins. Four blocks a step while no byte stops the scan, their largest
+// weights taken together; then block by block to the stop.
+template <class Weights>
+[[gnu::target("avx2,popcnt")]] const unsigned char* first_stop(const unsigned char* p, const unsigned char* end) {
+  const __m256i threshold = _mm256_set1_epi8(static_cast<char>(Weights::threshold));
+  while (static_cast<std::size_t>(end - p) >= 4 * block) {
+    const __m256i largest = _mm256_max_epu8(_mm256_max_epu8(Weights::of(p), Weights::of(p + block)),
+                                            _mm256_max_epu8(Weights::of(p + 2 * block), Weights::of(p + 3 * block)));
+    if (passing(largest, threshold) != ~std::uint32_t{0}) break;
+    p += 4 * block;
+  }
+  while (static_cast<std::size_t>(end - p) >= block) {
+    const std::uint32_t stops = ~passing(Weights::of(p), threshold);
+    if (stops != 0) return p + __builtin_ctz(stops);
     p += block;
   }
   return p;
@@ -86,17 +102,58 @@ template <LineEnds ends>
           mask_of(line_ends_of<ends>(output))};
 }
 
+// True when the four blocks of pairs at a and b are alike as they stand and
+// hold neither the end mark nor a folded letter: most blocks of most outputs.
+[[gnu::target("avx2")]] inline bool group_is_quiet(const unsigned char* a, const unsigned char* b,
+                                                   FoldedLetters letters) {
+  __m256i busy = _mm256_setzero_si256();
+  for (std::size_t at = 0; at < 4 * block; at += block) {
+    const __m256i output = load(a + at);
+    const __m256i special = _mm256_or_si256(_mm256_or_si256(equal_to(output, letters.first), equal_to(output, letters.second)),
+                                            equal_to(output, end_mark_byte));
+    busy = _mm256_or_si256(busy, _mm256_or_si256(_mm256_xor_si256(output, load(b + at)), special));
+  }
+  return _mm256_testz_si256(busy, busy) != 0;
+}
+
+// The place just after the last line end of the four blocks at a, 0 when
+// they hold none.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] inline std::size_t after_last_line_end(const unsigned char* a) {
+  const std::uint64_t high =
+      mask_of(line_ends_of<ends>(load(a + 2 * block))) | static_cast<std::uint64_t>(mask_of(line_ends_of<ends>(load(a + 3 * block)))) << 32;
+  if (high != 0) return 4 * block - static_cast<std::size_t>(__builtin_clzll(high));
+  const std::uint64_t low =
+      mask_of(line_ends_of<ends>(load(a))) | static_cast<std::uint64_t>(mask_of(line_ends_of<ends>(load(a + block)))) << 32;
+  if (low != 0) return 2 * block - static_cast<std::size_t>(__builtin_clzll(low));
+  return 0;
+}
+
+// Four blocks a step while they are quiet; a group that is not is taken block
+// by block, with the masks the bookkeeping needs, and so is the next group
+// after one with a folded letter, so that an output with letters on every
+// line is not tested twice over.
 template <LineEnds ends>
 [[gnu::target("avx2,popcnt")]] PassedLines pass_alike(const unsigned char* a, const unsigned char* b,
                                                       std::size_t size, FoldedLetters letters) {
   equal_lines::AlikeRun run;
-  for (std::size_t base = 0; size - base >= block; base += block) {
-    const PairMasks masks = masks_of<ends>(a + base, b + base, letters);
-    if (masks.stops == 0 && masks.folded == 0) {
-      run.pass_quiet(base, masks.line_ends == 0 ? 0 : 32 - static_cast<std::size_t>(__builtin_clz(masks.line_ends)));
+  std::size_t base = 0;
+  bool letters_met = false;
+  while (size - base >= 4 * block) {
+    if (!letters_met && group_is_quiet(a + base, b + base, letters)) {
+      run.pass_quiet(base, after_last_line_end<ends>(a + base));
+      base += 4 * block;
       continue;
     }
-    if (!run.pass(base, masks)) break;
+    letters_met = false;
+    for (const std::size_t group_end = base + 4 * block; base < group_end; base += block) {
+      const PairMasks masks = masks_of<ends>(a + base, b + base, letters);
+      letters_met = letters_met || masks.folded != 0;
+      if (!run.pass(base, masks)) return run.passed();
+    }
+  }
+  for (; size - base >= block; base += block) {
+    if (!run.pass(base, masks_of<ends>(a + base, b + base, letters))) break;
   }
   return run.passed();
 }
@@ -105,14 +162,14 @@ template <LineEnds ends>
 
 [[gnu::target("avx2,popcnt")]] const unsigned char* find_blank_stop_avx2(const unsigned char* p, const unsigned char* end, bool keep_cr,
                                           LineEnds ends) {
-  if (!keep_cr) return first_stop<blank_stops<false, LineEnds::cr>>(p, end);
-  if (ends == LineEnds::cr_or_lf) return first_stop<blank_stops<true, LineEnds::cr_or_lf>>(p, end);
-  return first_stop<blank_stops<true, LineEnds::cr>>(p, end);
+  if (!keep_cr) return first_stop<BlankWeights<false, LineEnds::cr>>(p, end);
+  if (ends == LineEnds::cr_or_lf) return first_stop<BlankWeights<true, LineEnds::cr_or_lf>>(p, end);
+  return first_stop<BlankWeights<true, LineEnds::cr>>(p, end);
 }
 
 [[gnu::target("avx2,popcnt")]] const unsigned char* find_line_stop_avx2(const unsigned char* p, const unsigned char* end, LineEnds ends) {
-  if (ends == LineEnds::cr_or_lf) return first_stop<line_stops<LineEnds::cr_or_lf>>(p, end);
-  return first_stop<line_stops<LineEnds::cr>>(p, end);
+  if (ends == LineEnds::cr_or_lf) return first_stop<LineWeights<LineEnds::cr_or_lf>>(p, end);
+  return first_stop<LineWeights<LineEnds::cr>>(p, end);
 }
 
 [[gnu::target("avx2,popcnt")]] PairMasks pair_masks_avx2(const unsigned char* a, const unsigned char* b, FoldedLetters letters, LineEnds ends) {

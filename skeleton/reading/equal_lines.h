@@ -27,25 +27,43 @@ inline unsigned char lowered(unsigned char c, FoldedLetters letters) {
   return static_cast<unsigned char>(c | (is_folded(c, letters) ? case_bit : 0));
 }
 
+// The smaller of two bytes.
+inline unsigned char smaller(unsigned char x, unsigned char y) { return x < y ? x : y; }
+
 // True when the block's pairs are alike as they stand and hold neither the
-// end mark nor a folded letter: most blocks of most outputs. One vector step.
+// end mark nor a folded letter: most blocks of most outputs. One vector step:
+// a byte is one of those exactly when its difference (XOR) from one of them
+// is 0, so the smallest difference says it, where a test for each byte would
+// become a bit test that the compiler does not vectorize.
 inline bool block_is_quiet(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
-  unsigned char busy = 0;
+  unsigned char differing = 0;
+  unsigned char nearest = 0xFF;
   for (std::size_t i = 0; i < block_size; ++i) {
-    busy |= static_cast<unsigned char>(a[i] != b[i] || is_end_mark(a[i]) || is_folded(a[i], letters));
+    const unsigned char c = a[i];
+    differing = static_cast<unsigned char>(differing | (c ^ b[i]));
+    const auto from_letters = smaller(static_cast<unsigned char>(c ^ letters.first), static_cast<unsigned char>(c ^ letters.second));
+    nearest = smaller(nearest, smaller(static_cast<unsigned char>(c ^ end_mark_byte), from_letters));
   }
-  return busy == 0;
+  return differing == 0 && nearest != 0;
 }
 
 // The place just after the block's last line end, 0 when it holds none: the
-// largest of a weight per byte, one vector step.
-inline std::size_t after_last_line_end(const unsigned char* a, LineEnds ends) {
+// largest of a weight per byte, one vector step. The weight is masked, not
+// chosen, and the line ends are fixed, which the compiler vectorizes.
+template <LineEnds ends>
+inline std::size_t after_last_line_end(const unsigned char* a) {
   unsigned char last = 0;
   for (std::size_t i = 0; i < block_size; ++i) {
-    const auto here = static_cast<unsigned char>(is_line_end(a[i], ends) ? i + 1 : 0);
+    const auto line_end = static_cast<unsigned char>(-static_cast<int>(is_line_end(a[i], ends)));
+    const auto here = static_cast<unsigned char>(line_end & (i + 1));
     last = here > last ? here : last;
   }
   return last;
+}
+
+inline std::size_t after_last_line_end(const unsigned char* a, LineEnds ends) {
+  if (ends == LineEnds::cr_or_lf) return after_last_line_end<LineEnds::cr_or_lf>(a);
+  return after_last_line_end<LineEnds::cr>(a);
 }
 
 // The masks of a block, byte by byte: the portable form of the AVX2 test,
@@ -61,19 +79,45 @@ inline PairMasks pair_masks(const unsigned char* a, const unsigned char* b, Fold
   return masks;
 }
 
+// Tells the run of the quiet blocks [from, to): of their line ends only the
+// last matters, as no letter lies between them, so it is looked for from the
+// last block back, and each block is looked at once.
+template <LineEnds ends>
+inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t from, std::size_t to) {
+  for (std::size_t base = to; base > from;) {
+    base -= block_size;
+    const std::size_t after = after_last_line_end<ends>(a + base);
+    if (after != 0) {
+      run.pass_quiet(base, after);
+      return;
+    }
+  }
+}
+
 // The whole lines alike in a and b among their first `size` bytes, from the
-// start of a line, and the folded letters in them.
+// start of a line, and the folded letters in them. A quiet block costs one
+// vector step; where its line ends lie is asked only once a block that is not
+// quiet, or the end, needs it.
+template <LineEnds ends>
+inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                             FoldedLetters letters) {
+  AlikeRun run;
+  std::size_t quiet_from = 0;
+  std::size_t base = 0;
+  for (; size - base >= block_size; base += block_size) {
+    if (block_is_quiet(a + base, b + base, letters)) continue;
+    pass_quiet_blocks<ends>(run, a, quiet_from, base);
+    quiet_from = base + block_size;
+    if (!run.pass(base, pair_masks(a + base, b + base, letters, ends))) return run.passed();
+  }
+  pass_quiet_blocks<ends>(run, a, quiet_from, base);
+  return run.passed();
+}
+
 inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
                                              FoldedLetters letters, LineEnds ends) {
-  AlikeRun run;
-  for (std::size_t base = 0; size - base >= block_size; base += block_size) {
-    if (block_is_quiet(a + base, b + base, letters)) {
-      run.pass_quiet(base, after_last_line_end(a + base, ends));
-      continue;
-    }
-    if (!run.pass(base, pair_masks(a + base, b + base, letters, ends))) break;
-  }
-  return run.passed();
+  if (ends == LineEnds::cr_or_lf) return pass_alike_lines_portable<LineEnds::cr_or_lf>(a, b, size, letters);
+  return pass_alike_lines_portable<LineEnds::cr>(a, b, size, letters);
 }
 
 inline PassedLines pass_alike_lines(const unsigned char* a, const unsigned char* b, std::size_t size,

@@ -22,20 +22,22 @@ constexpr std::size_t block_size = 32;
 // costs nothing.
 constexpr std::size_t compared_line_length = 255;
 
-inline unsigned bit_count(std::uint32_t bits) {
+// The bit helpers, for masks of 32 bits (a block) and of 64 (two blocks).
+inline unsigned bit_count(std::uint64_t bits) {
 #if defined(__GNUC__)
-  return static_cast<unsigned>(__builtin_popcount(bits));
+  return static_cast<unsigned>(__builtin_popcountll(bits));
 #else
   unsigned count = 0;
   for (; bits != 0; bits &= bits - 1) ++count;
   return count;
 #endif
 }
+inline unsigned bit_count(std::uint32_t bits) { return bit_count(static_cast<std::uint64_t>(bits)); }
 
 // The index of the lowest set bit; `bits` is not 0.
-inline unsigned lowest_bit(std::uint32_t bits) {
+inline unsigned lowest_bit(std::uint64_t bits) {
 #if defined(__GNUC__)
-  return static_cast<unsigned>(__builtin_ctz(bits));
+  return static_cast<unsigned>(__builtin_ctzll(bits));
 #else
   unsigned index = 0;
   for (; (bits & 1) == 0; bits >>= 1) ++index;
@@ -44,9 +46,9 @@ inline unsigned lowest_bit(std::uint32_t bits) {
 }
 
 // The index of the highest set bit; `bits` is not 0.
-inline unsigned highest_bit(std::uint32_t bits) {
+inline unsigned highest_bit(std::uint64_t bits) {
 #if defined(__GNUC__)
-  return 31 - static_cast<unsigned>(__builtin_clz(bits));
+  return 63 - static_cast<unsigned>(__builtin_clzll(bits));
 #else
   unsigned index = 0;
   for (; bits > 1; bits >>= 1) ++index;
@@ -54,9 +56,10 @@ inline unsigned highest_bit(std::uint32_t bits) {
 #endif
 }
 
-// Bits 0 to n - 1, all 32 from n = 32 up.
-inline std::uint32_t bits_below(std::size_t n) {
-  return n >= block_size ? ~std::uint32_t{0} : (std::uint32_t{1} << n) - 1;
+// Bits 0 to n - 1 of a mask, all of them from n = its width up.
+template <class Mask>
+inline Mask bits_below(std::size_t n) {
+  return n >= 8 * sizeof(Mask) ? static_cast<Mask>(~Mask{0}) : static_cast<Mask>((Mask{1} << n) - 1);
 }
 
 // The pass from the start of a line, where both files stand. A folded letter
@@ -77,25 +80,28 @@ class AlikeRun {
   }
 
   // Any block, at `base` bytes from the start; false when the run ends in it.
-  bool pass(std::size_t base, PairMasks masks) {
-    const bool stopped = masks.stops != 0;
+  bool pass(std::size_t base, PairMasks masks) { return pass_span(base, masks.stops, masks.folded, masks.line_ends); }
+
+  // Any span of as many bytes as a Mask has bits (one block or two).
+  template <class Mask>
+  bool pass_span(std::size_t base, Mask stops, Mask folded, Mask line_ends) {
+    const bool stopped = stops != 0;
     if (stopped) {
-      const std::uint32_t before_stop = bits_below(lowest_bit(masks.stops));
-      masks.folded &= before_stop;
-      masks.line_ends &= before_stop;
+      const Mask before_stop = bits_below<Mask>(lowest_bit(stops));
+      folded &= before_stop;
+      line_ends &= before_stop;
     }
-    // Only the line begun before this block can be long.
-    const std::uint32_t first_line =
-        masks.line_ends != 0 ? bits_below(lowest_bit(masks.line_ends)) : ~std::uint32_t{0};
-    if ((masks.folded & first_line & ~counted_bytes(base)) != 0) return false;
-    if (masks.line_ends == 0) {
-      pending_ += bit_count(masks.folded);
+    // Only the line begun before this span can be long.
+    const Mask first_line = line_ends != 0 ? bits_below<Mask>(lowest_bit(line_ends)) : static_cast<Mask>(~Mask{0});
+    if ((folded & first_line & ~counted_bytes<Mask>(base)) != 0) return false;
+    if (line_ends == 0) {
+      pending_ += bit_count(folded);
       return !stopped;
     }
-    const std::size_t after_last_end = highest_bit(masks.line_ends) + 1;
-    const std::uint32_t whole_lines = bits_below(after_last_end);
-    counted_ += pending_ + bit_count(masks.folded & whole_lines);
-    pending_ = bit_count(masks.folded & ~whole_lines);
+    const std::size_t after_last_end = highest_bit(line_ends) + 1;
+    const Mask whole_lines = bits_below<Mask>(after_last_end);
+    counted_ += pending_ + bit_count(static_cast<Mask>(folded & whole_lines));
+    pending_ = bit_count(static_cast<Mask>(folded & ~whole_lines));
     line_start_ = base + after_last_end;
     return !stopped;
   }
@@ -104,10 +110,11 @@ class AlikeRun {
   PassedLines passed() const { return {line_start_, counted_}; }
 
  private:
-  // The bytes of the block at `base` fewer than 255 past the line's start.
-  std::uint32_t counted_bytes(std::size_t base) const {
+  // The bytes of the span at `base` fewer than 255 past the line's start.
+  template <class Mask>
+  Mask counted_bytes(std::size_t base) const {
     const std::size_t limit = line_start_ + compared_line_length;
-    return limit <= base ? 0 : bits_below(limit - base);
+    return limit <= base ? Mask{0} : bits_below<Mask>(limit - base);
   }
 
   std::size_t line_start_ = 0;

@@ -129,10 +129,10 @@ template <LineEnds ends>
   return 0;
 }
 
-// Four blocks a step while they are quiet; a group that is not is taken block
-// by block, with the masks the bookkeeping needs, and so is the next group
-// after one with a folded letter, so that an output with letters on every
-// line is not tested twice over.
+// Four blocks a step while they are quiet; a group that is not is taken two
+// blocks a step, with the masks the bookkeeping needs, and so is the next
+// group after one with a folded letter, so that an output with letters on
+// every line is not tested twice over.
 template <LineEnds ends>
 [[gnu::target("avx2,popcnt")]] PassedLines pass_alike(const unsigned char* a, const unsigned char* b,
                                                       std::size_t size, FoldedLetters letters) {
@@ -146,10 +146,17 @@ template <LineEnds ends>
       continue;
     }
     letters_met = false;
-    for (const std::size_t group_end = base + 4 * block; base < group_end; base += block) {
-      const PairMasks masks = masks_of<ends>(a + base, b + base, letters);
-      letters_met = letters_met || masks.folded != 0;
-      if (!run.pass(base, masks)) return run.passed();
+    for (const std::size_t group_end = base + 4 * block; base < group_end; base += 2 * block) {
+      const PairMasks low = masks_of<ends>(a + base, b + base, letters);
+      const PairMasks high = masks_of<ends>(a + base + block, b + base + block, letters);
+      const auto wide = [](std::uint32_t first, std::uint32_t second) {
+        return first | static_cast<std::uint64_t>(second) << 32;
+      };
+      const std::uint64_t folded = wide(low.folded, high.folded);
+      letters_met = letters_met || folded != 0;
+      if (!run.pass_span(base, wide(low.stops, high.stops), folded, wide(low.line_ends, high.line_ends))) {
+        return run.passed();
+      }
     }
   }
   for (; size - base >= block; base += block) {

@@ -1,12 +1,15 @@
 # A thin layer over CMake: `make demo` and `make test` work in a fresh clone.
-# `make install PREFIX=/opt/checkers` builds the programs alone, in a folder of
-# their own, and puts them in PREFIX/bin.
+# `make install PREFIX=/opt/checkers` builds the programs, the contest script,
+# the manual pages and the packages in a folder of their own and installs them
+# under PREFIX (DESTDIR honoured); `make uninstall` removes what it installed.
+# `make deb` builds the Debian package in $(DEB_BUILD)/deb/.
 BUILD ?= build
 INSTALL_BUILD ?= build-install
+DEB_BUILD ?= build-deb
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build demo test packages install clean
+.PHONY: all build demo test packages install uninstall deb clean
 
 all: build
 
@@ -30,8 +33,17 @@ packages:
 
 install:
 	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF
-	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS) --target all packages
 	cmake --install $(INSTALL_BUILD) --prefix $(PREFIX)
 
+# Removes each file of the last make install, from its build folder's list.
+uninstall:
+	cmake -DMANIFEST=$(INSTALL_BUILD)/install_manifest.txt -P cmake/uninstall.cmake
+
+deb:
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCHECKERS_TESTS=OFF -DCHECKERS_DEB=ON
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target all packages
+	cd $(DEB_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(INSTALL_BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD) $(DEB_BUILD)

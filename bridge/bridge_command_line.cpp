@@ -46,7 +46,7 @@ ParsedRequest parse_bridge_command_line(int argc, char** argv) {
   if (request.checker == nullptr) {
     record_failure(parsed, "unknown checker " + std::string(argv[at + 1]) + " (known: " + known_checkers() + ")");
   }
-  parse_paths(argc, argv, at + 2, parsed);
+  parse_paths(argc, argv, at + 2, true, parsed);
   return parsed;
 }
 

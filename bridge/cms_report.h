@@ -10,5 +10,10 @@
 // standard error and nothing on standard output.
 inline constexpr int cms_judge_error = 1;
 
+// The message is written first and the score after it, so that a message
+// that cannot be written (standard error full, its reader gone, or closed
+// when the program started) leaves standard output empty: a judge error.
 [[noreturn]] void report_cms_grade(const Grade& grade);
-[[noreturn]] void report_cms_judge_error(const std::string& reason);
+// `status` is cms_judge_error, or refusal_status for a call refused
+// (judge_request.h).
+[[noreturn]] void report_cms_judge_error(const std::string& reason, int status = cms_judge_error);

@@ -13,7 +13,7 @@
 #include "package_report.h"
 #include "reading/reading.h"
 #include "status/error_report.h"
-#include "run/run_end.h"
+#include "run/checker_run.h"
 #include "testlib_report.h"
 #include "time_bound.h"
 
@@ -52,16 +52,17 @@ std::string open_judge_file(const std::string& path, const std::string& label, b
   return "";
 }
 
-// The input (only there for a checker that reads none) and the reference;
-// `output_path` empty takes standard input.
-std::string open_check_files(const JudgeRequest& request, const std::string& output_path, const std::string& output_label,
-                             GivenFiles& files) {
+// The input (only there for a checker that reads none) and the reference,
+// then `output_path`, or standard input where the package protocol gives
+// the team output there (`team_on_standard_input`).
+std::string open_check_files(const JudgeRequest& request, bool team_on_standard_input, const std::string& output_path,
+                             const std::string& output_label, GivenFiles& files) {
   const FileLabels labels = labels_of(request);
   const bool reads_input = !request.checker->config->input_name.empty();
   std::string failure = open_judge_file(request.input, labels.input, reads_input, files.input);
   if (failure.empty()) failure = open_judge_file(request.answer, labels.answer, true, files.reference);
   if (!failure.empty()) return failure;
-  if (output_path.empty()) {
+  if (team_on_standard_input) {
     files.output = STDIN_FILENO;
     return "";
   }
@@ -76,6 +77,13 @@ void close_run_files(TestRun& run) {
   io_result();
 }
 
+void close_given_files(const GivenFiles& files) {
+  const int descriptors[] = {files.input, files.reference, files.output};
+  for (const int descriptor : descriptors) {
+    if (descriptor > STDIN_FILENO) close(descriptor);
+  }
+}
+
 std::string described(const RunTimeErrorReport& error) {
   std::string report(error.line());
   const std::string_view meaning = code_meaning(error.code());
@@ -83,65 +91,72 @@ std::string described(const RunTimeErrorReport& error) {
   return report;
 }
 
-// The runs of one grading: the team output's, then maybe the reference's in
-// its place. Their files live in static storage, where their read buffers
-// take no room until read.
-TestRun team_run;
-TestRun reference_run;
+// What the grading keeps of one run of the check once it has ended.
+struct EndedRun {
+  std::string failure;  // a file that could not be opened: no run
+  CheckOutcome outcome{Verdict(0, ""), RunError()};
+  std::string too_soon;  // after error 100: which judge file ended, and where
+};
 
-class JudgeGrading final : public RunEnding {
+class JudgeGrading {
  public:
   explicit JudgeGrading(const JudgeRequest& request) : request_(request), labels_(labels_of(request)) {}
 
-  [[noreturn]] void start() {
-    GivenFiles files{-1, -1, -1};
-    const std::string failure = open_check_files(request_, request_.output, labels_.output, files);
-    if (!failure.empty()) report(judge_error(failure));
-    run_checker_on_files(*request_.checker, team_run, files, judge_rules(), this);
-  }
-
-  [[noreturn]] void verdict(uint8_t points, std::string_view message, std::string_view line) override {
-    if (rerunning_) report(wrong_answer_by_bytes());
-    Grade grade;
-    grade.kind = Grade::Kind::verdict;
-    grade.points = points;
-    grade.message = std::string(message);
-    grade.line = std::string(line);
-    report(grade);
-  }
-
-  [[noreturn]] void run_time_error(const RunTimeErrorReport& error) override {
-    if (error.code() == code_read_past_end) report(judge_error(ended_too_soon(rerunning_ ? reference_run : team_run)));
-    if (rerunning_) {
-      report(judge_error("the check of " + std::string(request_.checker->name) + " failed on " + labels_.output +
-                         " (" + first_report_ + ") and again with " + labels_.answer + " in its place (" +
-                         described(error) + ")"));
-    }
-    first_code_ = error.code();
-    first_report_ = described(error);
+  // The team output's run; after error 106, which only the team's bytes can
+  // cause, the rerun with the answer in its place, once the first has ended.
+  Grade grade() const {
+    const EndedRun team = check_once(request_.protocol == Protocol::package, request_.output, labels_.output);
+    if (!team.failure.empty()) return judge_error(team.failure);
+    if (!team.outcome.error.failed()) return verdict_grade(team.outcome.verdict);
+    const RunTimeErrorReport& error = team.outcome.error.report();
+    if (error.code() == code_read_past_end) return judge_error(team.too_soon);
     if (error.code() != code_invalid_number) {
-      report(judge_error("the check of " + std::string(request_.checker->name) + " could not read the files of " +
-                         labels_.input + ", " + labels_.answer + " and " + labels_.output + ": " + first_report_));
+      return judge_error("the check of " + checker_name() + " could not read the files of " + labels_.input + ", " +
+                         labels_.answer + " and " + labels_.output + ": " + described(error));
     }
-    rerun_on_reference();
+
+    const EndedRun rerun = check_once(false, request_.answer, labels_.answer);
+    if (!rerun.failure.empty()) return judge_error(rerun.failure);
+    if (!rerun.outcome.error.failed()) return wrong_answer_by_bytes(error);
+    if (rerun.outcome.error.report().code() == code_read_past_end) return judge_error(rerun.too_soon);
+    return judge_error("the check of " + checker_name() + " failed on " + labels_.output + " (" + described(error) +
+                       ") and again with " + labels_.answer + " in its place (" +
+                       described(rerun.outcome.error.report()) + ")");
   }
 
  private:
+  std::string checker_name() const { return std::string(request_.checker->name); }
+
   // A judge's files: a lone LF ends a line unless the judge asked for the
   // contest's rules (raw), and its own files that end too soon are its error.
   ReadRules judge_rules() const {
     return {request_.raw ? LineEnds::cr : LineEnds::cr_or_lf, MissingNumber::fails};
   }
 
-  // The reference read as the output tells whose fault the error was: a
-  // verdict means the judge's files are readable.
-  [[noreturn]] void rerun_on_reference() {
-    rerunning_ = true;
-    close_run_files(team_run);
+  // One run of the check with `output_path` as the output (or standard
+  // input, `team_on_standard_input`), ended before it returns: its files are closed, so that the next
+  // run, the rerun or a fuzz target's next grading, starts on closed handles.
+  // The run holds its files' read buffers in place, about 688 KiB: that is
+  // static storage here, not a stack that a judge's host may keep small, nor
+  // the heap, which a memory limit may refuse where the storage mapped at the
+  // start is there. The runs of a grading come one after the other, so one
+  // TestRun holds each in turn.
+  EndedRun check_once(bool team_on_standard_input, const std::string& output_path,
+                      const std::string& output_label) const {
+    static TestRun run;
+    EndedRun ended;
     GivenFiles files{-1, -1, -1};
-    const std::string failure = open_check_files(request_, request_.answer, labels_.answer, files);
-    if (!failure.empty()) report(judge_error(failure));
-    run_checker_on_files(*request_.checker, reference_run, files, judge_rules(), this);
+    ended.failure = open_check_files(request_, team_on_standard_input, output_path, output_label, files);
+    if (!ended.failure.empty()) {
+      close_given_files(files);
+      return ended;
+    }
+    ended.outcome = run_checker_on_files(*request_.checker, run, files, judge_rules());
+    if (ended.outcome.error.failed() && ended.outcome.error.report().code() == code_read_past_end) {
+      ended.too_soon = ended_too_soon(run);
+    }
+    close_run_files(run);
+    return ended;
   }
 
   // A judge file that ended where the check reads a number: which one, and
@@ -150,43 +165,43 @@ class JudgeGrading final : public RunEnding {
     const bool answer = run.reference.number_missed();
     const TextFile& file = answer ? run.reference : run.input;
     return (answer ? labels_.answer : labels_.input) + " ends too soon: number " +
-           std::to_string(file.numbers_read() + 1) + ", which the check of " + std::string(request_.checker->name) +
+           std::to_string(file.numbers_read() + 1) + ", which the check of " + checker_name() +
            " reads from it, is missing (only blank bytes, the end mark 0x1A or nothing is left)";
   }
 
-  Grade wrong_answer_by_bytes() const {
+  static Grade verdict_grade(const Verdict& verdict) {
     Grade grade;
     grade.kind = Grade::Kind::verdict;
-    grade.message = first_report_.substr(0, first_report_.find(" at ")) + " (" +
-                    std::string(code_meaning(first_code_)) + ") on this output: wrong answer";
+    grade.points = verdict.points();
+    grade.message = std::string(verdict.message());
+    grade.line = std::string(verdict.line());
+    return grade;
+  }
+
+  // The team's own bytes could not be read where the answer could.
+  static Grade wrong_answer_by_bytes(const RunTimeErrorReport& error) {
+    const std::string report = described(error);
+    Grade grade;
+    grade.kind = Grade::Kind::verdict;
+    grade.message = report.substr(0, report.find(" at ")) + " (" + std::string(code_meaning(error.code())) +
+                    ") on this output: wrong answer";
     grade.line = grade.message;
     return grade;
   }
 
-  // Within the time bound still: a report that an output nobody reads holds
-  // back ends at the bound.
-  [[noreturn]] void report(const Grade& grade) const {
-    time_bound_reporting();
-    // The check's files are released before the report, so that a grading
-    // leaves nothing open behind it: the judge fuzz targets grade over and
-    // over in one process, standard input anew each time.
-    close_run_files(team_run);
-    close_run_files(reference_run);
-    if (request_.protocol == Protocol::cms) report_cms_grade(grade);
-    if (request_.protocol == Protocol::testlib) report_testlib_grade(request_, grade);
-    report_package_grade(request_, grade);
-  }
-
   const JudgeRequest& request_;
   const FileLabels labels_;
-  bool rerunning_ = false;
-  int first_code_ = 0;
-  std::string first_report_;
 };
+
+// Within the time bound still: a report that an output nobody reads holds
+// back ends at the bound.
+[[noreturn]] void report(const JudgeRequest& request, const Grade& grade) {
+  time_bound_reporting();
+  if (request.protocol == Protocol::cms) report_cms_grade(grade);
+  if (request.protocol == Protocol::testlib) report_testlib_grade(request, grade);
+  report_package_grade(request, grade);
+}
 
 }  // namespace
 
-void grade_for_judge(const JudgeRequest& request) {
-  JudgeGrading grading(request);  // start never returns: the grading lives to the end
-  grading.start();
-}
+void grade_for_judge(const JudgeRequest& request) { report(request, JudgeGrading(request).grade()); }

@@ -17,64 +17,76 @@
 
 namespace {
 
-[[noreturn]] void report_judge_error(const JudgeRequest& request, const std::string& reason) {
+// `status`: the protocol's judge error, or refusal_status for a call refused.
+[[noreturn]] void report_judge_error(const JudgeRequest& request, const std::string& reason, int status) {
   if (request.protocol == Protocol::package && feedback_folder_failure(request.feedback_dir).empty()) {
-    report_package_judge_error(request.feedback_dir, reason);
+    report_package_judge_error(request.feedback_dir, reason, status);
   }
   // A folder that cannot take judgeerror.txt, or no protocol known: standard error.
-  if (request.protocol == Protocol::cms) report_cms_judge_error(reason);
+  if (request.protocol == Protocol::cms) report_cms_judge_error(reason, status);
   if (request.protocol == Protocol::testlib) report_testlib_failure(request, reason);
-  report_package_judge_error("", reason);
+  report_package_judge_error("", reason, status);
 }
 
-// Why the request cannot be graded, or "".
+int judge_error_status(Protocol protocol) {
+  return protocol == Protocol::cms ? cms_judge_error : package_judge_error;
+}
+
+// Why the request that its words allow cannot be graded, or "".
 std::string request_failure(const ParsedRequest& parsed, const std::string& input_failure) {
-  if (!parsed.failure.empty()) return parsed.failure;
   if (parsed.request.protocol != Protocol::package) return "";
   const std::string failure = feedback_folder_failure(parsed.request.feedback_dir);
   return failure.empty() ? input_failure : failure;
 }
 
-// A judge never passes --help or -h, so a person who writes either anywhere
-// on the command line is asking how to call the program, not to grade.
-// --version still answers only as the whole command line, as in a checker.
-InfoRequest judge_info_request(int argc, char** argv) {
+}  // namespace
+
+InfoRequest info_request_anywhere(int argc, char** argv) {
+  InfoRequest info = InfoRequest::none;
   for (int index = 1; index < argc; ++index) {
     const std::string_view word = argv[index];
     if (word == "--help" || word == "-h") return InfoRequest::help;
+    if (word == "--version") info = InfoRequest::version;
   }
-  return info_request(argc, argv);
+  return info;
 }
 
-}  // namespace
-
-void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage) {
+void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
+                         int status_among_words, bool alone) {
   const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
-  exit_process(write_text(1, text) ? 0 : 1);
+  const bool written = write_text(1, text);
+  if (!alone) exit_process(status_among_words);
+  exit_process(written ? 0 : 1);
 }
 
 std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {
-  const InfoRequest info = judge_info_request(argc, argv);
-  if (info != InfoRequest::none) answer_info_request(info, program, usage);
-  // Asked before a closed standard input can be given /dev/null in its place.
+  const InfoRequest info = info_request_anywhere(argc, argv);
+  if (info != InfoRequest::none) answer_info_request(info, program, usage, refusal_status, argc == 2);
+  // Asked before a closed standard input can be given /dev/null in its place,
+  // and a closed standard error likewise.
+  note_standard_error_at_start();
   std::string input_failure = standard_input_failure();
   if (prepare_standard_descriptors() != 0) {
     // No file may be opened now, or it would take a closed standard
     // descriptor's place: the reason goes to standard error alone.
-    report_package_judge_error("", "a closed standard descriptor cannot be opened on /dev/null");
+    report_package_judge_error("", "a closed standard descriptor cannot be opened on /dev/null", package_judge_error);
   }
   return input_failure;
 }
 
 // The time bound runs from the first step that may wait, the report of a
-// request that cannot be served included.
+// request that cannot be served included. A refused call ends with
+// refusal_status, at the bound too.
 void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure) {
   const JudgeRequest& request = parsed.request;
-  start_time_bound(request);
+  const bool refused = !parsed.failure.empty();
+  const int status = refused ? refusal_status : judge_error_status(request.protocol);
+  start_time_bound(request, status);
+  if (refused) report_judge_error(request, parsed.failure, status);
   const std::string failure = request_failure(parsed, input_failure);
-  if (!failure.empty()) report_judge_error(request, failure);
+  if (!failure.empty()) report_judge_error(request, failure, status);
   const std::string aside = set_standard_output_aside();
-  if (!aside.empty()) report_judge_error(request, aside);
+  if (!aside.empty()) report_judge_error(request, aside, status);
   open_screen();
   if (request.protocol == Protocol::package) read_standard_input_as_it_comes();
   grade_for_judge(request);

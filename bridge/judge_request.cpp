@@ -67,8 +67,6 @@ std::string known_flags(const ProtocolForm& form) {
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-bool is_option(std::string_view word) { return starts_with(word, "--"); }
-
 // A whole number of seconds from 1 to 3600, or 0 when the text is not one.
 int parse_seconds(std::string_view text) {
   if (text.empty() || text.size() > 4) return 0;
@@ -86,12 +84,38 @@ void record_failure(ParsedRequest& parsed, std::string failure) {
   if (parsed.failure.empty()) parsed.failure = std::move(failure);
 }
 
+namespace {
+
+std::string known_options(bool bridge) {
+  return bridge ? "--time-bound=SECONDS, --checker-dir=DIR" : "--time-bound=SECONDS";
+}
+
+bool is_known_option(std::string_view word, bool bridge) {
+  return starts_with(word, time_bound_option) ||
+         (bridge && starts_with(word, checker_dir_option) && word.size() > checker_dir_option.size());
+}
+
+// Why a word that starts with '-' and stands where an option may not is refused.
+std::string misplaced_dash_word(std::string_view word, bool bridge) {
+  if (is_known_option(word, bridge)) return "option " + std::string(word) + " must come before the judge's words";
+  return "unknown option " + std::string(word) + " (known: " + known_options(bridge) + ")";
+}
+
+// Why a file word of the judge's cannot name the file of `role`, or "".
+std::string file_word_failure(std::string_view word, std::string_view role, bool bridge) {
+  if (word.empty()) return std::string(role) + " is an empty word: it names no file";
+  if (is_dash_word(word)) return misplaced_dash_word(word, bridge);
+  return "";
+}
+
+}  // namespace
+
 // --checker-dir=DIR is judge-bridge's only: the checks are built in, so it is
-// taken and has no effect.
+// taken and has no effect. Every word that starts with '-' before the judge's
+// words is an option, known or refused.
 int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed) {
-  const std::string known = bridge ? "--time-bound=SECONDS, --checker-dir=DIR" : "--time-bound=SECONDS";
   int index = 1;
-  for (; index < argc && is_option(argv[index]); ++index) {
+  for (; index < argc && is_dash_word(argv[index]); ++index) {
     const std::string_view word = argv[index];
     if (starts_with(word, time_bound_option)) {
       const int seconds = parse_seconds(word.substr(time_bound_option.size()));
@@ -101,10 +125,8 @@ int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed) {
       } else {
         parsed.request.time_bound_seconds = seconds;
       }
-    } else if (bridge && starts_with(word, checker_dir_option) && word.size() > checker_dir_option.size()) {
-      continue;
-    } else {
-      record_failure(parsed, "unknown option " + std::string(word) + " (known: " + known + ")");
+    } else if (!is_known_option(word, bridge)) {
+      record_failure(parsed, misplaced_dash_word(word, bridge));
     }
   }
   return index;
@@ -112,7 +134,7 @@ int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed) {
 
 namespace {
 
-void parse_flags(int argc, char** argv, int first, ParsedRequest& parsed) {
+void parse_flags(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
   const ProtocolForm& form = form_of(request.protocol);
   for (int index = first; index < argc; ++index) {
@@ -120,18 +142,35 @@ void parse_flags(int argc, char** argv, int first, ParsedRequest& parsed) {
     if (form_accepts(form, flag)) {
       request.raw = request.raw || flag == "raw";
       request.partial = request.partial || flag == "partial";
-    } else if (is_option(flag)) {
-      record_failure(parsed, "option " + std::string(flag) + " must come before the judge's words");
+    } else if (is_dash_word(flag)) {
+      record_failure(parsed, misplaced_dash_word(flag, bridge));
     } else {
       record_failure(parsed, "unknown flag " + std::string(flag) + " (known: " + known_flags(form) + ")");
     }
   }
 }
 
+// The name of the form's path `index`, as its usage writes it: judge_answer.
+std::string_view path_name(const ProtocolForm& form, int index) {
+  std::string_view names = form.paths;
+  for (int skipped = 0; skipped < index; ++skipped) names.remove_prefix(names.find(' ') + 1);
+  return names.substr(0, names.find(' '));
+}
+
 }  // namespace
 
-void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed) {
+void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
+  const ProtocolForm& form = form_of(request.protocol);
+  // A broken file word may mean a shifted call: no word of it names the
+  // feedback folder then, and the reason goes to standard error alone.
+  for (int index = 0; index < 3; ++index) {
+    const std::string failure = file_word_failure(argv[first + index], path_name(form, index), bridge);
+    if (!failure.empty()) {
+      record_failure(parsed, failure);
+      return;
+    }
+  }
   request.input = argv[first];
   request.answer = argv[first + 1];
   if (request.protocol == Protocol::package) {
@@ -139,7 +178,7 @@ void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed) {
   } else {
     request.output = argv[first + 2];
   }
-  parse_flags(argc, argv, first + 3, parsed);
+  parse_flags(argc, argv, first + 3, bridge, parsed);
 }
 
 namespace {
@@ -168,6 +207,9 @@ bool named_as_cms(std::string_view answer, std::string_view output) {
   return base_name(answer) == cms_answer_name && base_name(output) == cms_output_name;
 }
 
+// The judge's words before they tell the protocol.
+constexpr std::string_view word_names[] = {"the first file word", "the second file word", "the third file word"};
+
 }  // namespace
 
 ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv) {
@@ -179,6 +221,15 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
     record_failure(parsed, "usage: " + usage_line(Protocol::package, name, "") + ", or " +
                                usage_line(Protocol::cms, name, ""));
     return parsed;
+  }
+  // A shifted or broken call is refused before its third word is looked at:
+  // its files would be taken in the wrong roles.
+  for (int index = 0; index < 3; ++index) {
+    const std::string failure = file_word_failure(argv[at + index], word_names[index], false);
+    if (!failure.empty()) {
+      record_failure(parsed, failure);
+      return parsed;
+    }
   }
   int error = 0;
   const ThirdWord third = third_word_kind(argv[at + 2], error);
@@ -201,7 +252,7 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
                                ", and judge-bridge cms " + std::string(checker.name) + " takes CMS's call under any names");
     return parsed;
   }
-  parse_paths(argc, argv, at, parsed);
+  parse_paths(argc, argv, at, false, parsed);
   return parsed;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "run/checker_run.h"
 #include "run/usage.h"
@@ -37,6 +38,16 @@ struct ParsedRequest {
   std::string failure;
 };
 
+// The exit status of a call that is refused (its words are at fault, or ask
+// for the usage or the version among other words): a judge error in the
+// problem-package protocol and in CMS, and testlib's FAIL elsewhere, so that
+// no judge takes a mistyped call or a missing jury file for a verdict.
+inline constexpr int refusal_status = 3;
+
+// A word that starts with '-' is an option or nothing: never a file, so that
+// a shifted call cannot make a jury's file take another's place.
+inline bool is_dash_word(std::string_view word) { return !word.empty() && word.front() == '-'; }
+
 // judge-<name>: the protocol is told by its third word, a folder for the
 // package protocol, a file for CMS; CMS's call is taken only under CMS's own
 // names (correct_output.txt, user_output.txt), and three files named
@@ -47,8 +58,10 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
 // Reads the options that stand first (--time-bound=SECONDS, and with
 // `bridge` --checker-dir=DIR); returns the index of the first other word.
 int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed);
-// The three paths at `first`, then the flags of the request's protocol.
-void parse_paths(int argc, char** argv, int first, ParsedRequest& parsed);
+// The three paths at `first`, then the flags of the request's protocol. An
+// empty path or one that starts with '-' is refused; `bridge` as for
+// parse_options.
+void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed);
 // Records `failure` unless an earlier one is there.
 void record_failure(ParsedRequest& parsed, std::string failure);
 

@@ -31,10 +31,10 @@ void report_package_grade(const JudgeRequest& request, const Grade& grade) {
 }
 
 // On standard error too, so that a person who runs the program at a terminal sees it.
-void report_package_judge_error(const std::string& feedback_dir, const std::string& reason) {
+void report_package_judge_error(const std::string& feedback_dir, const std::string& reason, int status) {
   time_bound_reason_given();
   const std::string line = one_line(reason) + "\n";
   if (!feedback_dir.empty()) put_feedback(prepare_feedback(feedback_dir, "judgeerror.txt", line));
   write_text(2, "judge error: " + line);
-  exit_process(package_judge_error);
+  exit_process(status);
 }

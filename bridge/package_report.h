@@ -16,5 +16,7 @@ inline constexpr int package_judge_error = 1;
 
 [[noreturn]] void report_package_grade(const JudgeRequest& request, const Grade& grade);
 
-// `feedback_dir` may be empty or unusable.
-[[noreturn]] void report_package_judge_error(const std::string& feedback_dir, const std::string& reason);
+// `feedback_dir` may be empty or unusable. `status` is package_judge_error,
+// or refusal_status for a call refused (judge_request.h).
+[[noreturn]] void report_package_judge_error(const std::string& feedback_dir, const std::string& reason,
+                                             int status = package_judge_error);

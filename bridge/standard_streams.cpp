@@ -12,6 +12,7 @@
 namespace {
 
 int saved_standard_output = STDOUT_FILENO;
+bool standard_error_was_open = true;
 
 }  // namespace
 
@@ -27,6 +28,13 @@ std::string standard_input_failure() {
   }
   return "";
 }
+
+void note_standard_error_at_start() {
+  const int flags = fcntl(STDERR_FILENO, F_GETFL);
+  standard_error_was_open = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+bool standard_error_open_at_start() { return standard_error_was_open; }
 
 void read_standard_input_as_it_comes() {
   const int flags = fcntl(0, F_GETFL);

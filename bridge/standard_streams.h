@@ -7,6 +7,13 @@
 // descriptor 0 is still closed.
 std::string standard_input_failure();
 
+// Notes whether standard error was open for writing when the program started.
+// Asked first, while a closed descriptor 2 is still closed: the /dev/null put
+// there then would swallow a message that CMS must show.
+void note_standard_error_at_start();
+// What note_standard_error_at_start found; true when it was not asked.
+bool standard_error_open_at_start();
+
 // Standard input, the team output, read as it comes: a pipe that the judge
 // left non-blocking is made blocking, the time bound limiting the wait.
 void read_standard_input_as_it_comes();

@@ -30,12 +30,19 @@ std::string discard_standard_output() {
   return set_standard_output_aside();
 }
 
+JudgeRequest refused_call(JudgeRequest request) {
+  request.result_file.clear();
+  request.appes = false;
+  return request;
+}
+
 }  // namespace
 
 void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
-  const InfoRequest info = info_request(argc, argv);
+  const InfoRequest info = info_request_anywhere(argc, argv);
   if (info != InfoRequest::none) {
-    answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name));
+    answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
+                        testlib_failure_status(), argc == 2);
   }
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would
@@ -43,7 +50,8 @@ void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
   if (prepare_standard_descriptors() != 0) {
     report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
   }
-  if (!parsed.failure.empty()) report_testlib_failure(parsed.request, parsed.failure);
+  // A refused call writes no result file: its words may name a jury's file there.
+  if (!parsed.failure.empty()) report_testlib_failure(refused_call(parsed.request), parsed.failure);
   const std::string screen_failure = discard_standard_output();
   if (!screen_failure.empty()) report_testlib_failure(parsed.request, screen_failure);
   open_screen();

@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "cms_report.h"
 #include "feedback_files.h"
-#include "package_report.h"
 #include "standard_streams.h"
-#include "testlib_report.h"
 
 namespace {
 
@@ -51,13 +48,9 @@ BoundReason bound_reason(const JudgeRequest& request, const std::string& what) {
 
 }  // namespace
 
-void start_time_bound(const JudgeRequest& request) {
+void start_time_bound(const JudgeRequest& request, int status) {
   to_feedback_folder = request.protocol == Protocol::package && !request.feedback_dir.empty();
-  // Each protocol's judge error. testlib's is a judge program's refusal of
-  // testlib's call: exit 1 would be read there as a wrong answer.
-  status_at_bound = request.protocol == Protocol::testlib ? testlib_failure_status()
-                    : request.protocol == Protocol::cms   ? cms_judge_error
-                                                          : package_judge_error;
+  status_at_bound = status;
   while_checking = bound_reason(request, "the team output was still being read");
   while_reporting = bound_reason(request, "its report was still being written");
   struct sigaction action{};

@@ -9,7 +9,9 @@
 // unblocked here, since an ignored or blocked signal survives exec. The
 // reasons are made ready now and put from a signal handler, which may neither
 // allocate nor wait.
-void start_time_bound(const JudgeRequest& request);
+// `status` is the exit status at the bound: the protocol's judge error, or
+// refusal_status when the call is refused.
+void start_time_bound(const JudgeRequest& request, int status);
 
 // The check has ended and its report begins: a bound that passes from now on
 // says that the report was still being written.

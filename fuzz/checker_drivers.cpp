@@ -33,14 +33,12 @@ int until_process_end(const std::function<void()>& body) {
   __builtin_trap();  // the body never returns
 }
 
-// As the program's main does (run_checker_program). The run is a local here,
-// so that its files are released when the process's end unwinds back to the
-// fuzzer.
+// As the program's main does. The run is a local here, so that its files are
+// released when it returns to the fuzzer.
 int run_driven(std::string_view name, int argc, char** argv) {
   const CheckerEntry& checker = registered_checker(name);
-  return until_process_end([&] {
-    TestRun run;
-    start_test_run(run, *checker.config, argc, argv);
-    checker.enter(run);
-  });
+  // A run that ended in the report left its code pending; a process starts clear.
+  io_result();
+  TestRun run;
+  return run_checker_program(checker, run, argc, argv);
 }

@@ -6,8 +6,8 @@
 // CR LF, except where the contest's run read a number past the end of the
 // judge's own files (the reference or the input), which it reads as 0: the
 // judge's run is then a judge error (100) instead. Both runs go as a judge
-// program's do: the files opened where they lie, the end taken by a run ending
-// instead of the result files. Any difference traps.
+// program's do: the files opened where they lie, the outcome given back
+// instead of written to the result files. Any difference traps.
 //
 // Input layout: one byte choosing the checker (its value modulo the number of
 // checkers), then sections separated by the four bytes "~~~" LF: the output,
@@ -26,18 +26,14 @@
 #include "fuzz_folder.h"
 #include "fuzz_support.h"
 #include "status/io_status.h"
-#include "run/process_exit.h"
 #include "reading/reading.h"
-#include "run/run_end.h"
+#include "run/checker_run.h"
 #include "text/screen.h"
 #include "text/text_file.h"
 
 namespace {
 
 constexpr std::string_view section_separator = "~~~\n";
-
-// The process's end, turned into a return to the fuzzer.
-struct ProcessEnd {};
 
 struct Ending {
   bool verdict = false;
@@ -48,20 +44,10 @@ struct Ending {
   bool operator==(const Ending&) const = default;
 };
 
-// Records how a check ended, then unwinds back to the target.
-class RecordedEnding final : public RunEnding {
- public:
-  Ending ending;
-
-  [[noreturn]] void verdict(uint8_t points, std::string_view message, std::string_view) override {
-    ending = {true, points, std::string(message), 0};
-    exit_process(0);
-  }
-  [[noreturn]] void run_time_error(const RunTimeErrorReport& report) override {
-    ending = {false, 0, "", report.code()};
-    exit_process(report.code());
-  }
-};
+Ending ending_of(const CheckOutcome& outcome) {
+  if (outcome.error.failed()) return {false, 0, "", outcome.error.report().code()};
+  return {true, outcome.verdict.points(), std::string(outcome.verdict.message()), 0};
+}
 
 // Every LF that no CR comes right before, as CR LF.
 std::string with_lone_line_feeds_as_cr_lf(std::string_view bytes) {
@@ -94,16 +80,11 @@ struct TestFiles {
 // a number missing at the end of the judge's files read as `judge_files` says.
 Ending run_check(const CheckerEntry& checker, TestRun& run, const TestFiles& files, LineEnds ends,
                  MissingNumber judge_files) {
-  RecordedEnding recorded;
   io_result();
   const int input = open_file("in", files.input);
   const int reference = open_file("ans", files.reference);
   const int output = open_file("out", files.output);
-  try {
-    run_checker_on_files(checker, run, {input, reference, output}, {ends, judge_files}, &recorded);
-  } catch (const ProcessEnd&) {
-    return recorded.ending;
-  }
+  return ending_of(run_checker_on_files(checker, run, {input, reference, output}, {ends, judge_files}));
 }
 
 TestFiles split(std::string_view rest) {
@@ -122,8 +103,6 @@ TestFiles split(std::string_view rest) {
 }
 
 }  // namespace
-
-void exit_process(int) { throw ProcessEnd{}; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = make_fuzz_folder(temporary_parent(), "line-ends-fuzz");

@@ -28,14 +28,10 @@
 #include "fuzz_folder.h"
 #include "fuzz_support.h"
 #include "status/io_status.h"
-#include "run/process_exit.h"
 #include "reading/reading.h"
 #include "rules_model.h"
 #include "text/text_file.h"
 
-
-// Reading never ends the process.
-void exit_process(int) { __builtin_trap(); }
 
 namespace {
 

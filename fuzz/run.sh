@@ -1,10 +1,11 @@
 #!/bin/bash
 # Builds the fuzz targets (the reading rules, the line ends, each checker and
-# each judge program, judge_<checker>) and runs each of them for SECONDS seconds, JOBS of
-# them at once (one core each), starting from the seeds in
-# fuzz/corpus/<target>/. Exits non-zero when a target finds a crash, a
-# sanitizer report or a broken property; the input that did it is kept in
-# build-fuzz/artifacts/<target>/.
+# each judge program, judge_<checker>) and runs each of them for SECONDS
+# seconds, JOBS of them at once (one core each), starting from the seeds
+# committed in fuzz/corpus/<target>/ and, for each checker's two targets, those
+# that fuzz/example_seeds.sh makes from the examples. Exits non-zero when a
+# target finds a crash, a sanitizer report or a broken property; the input that
+# did it is kept in build-fuzz/artifacts/<target>/.
 #   bash fuzz/run.sh [SECONDS]     (default 60)
 # BUILD_DIR and JOBS (default: the number of cores, which also caps the
 # build) may be set in the environment.
@@ -46,15 +47,22 @@ command -v cmake >/dev/null || { apt-get update && DEBIAN_FRONTEND=noninteractiv
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
+# The checker and judge targets' seeds follow the examples: made anew at each run.
+bash fuzz/example_seeds.sh "$build/seeds"
 
 # One target's run, in the background; its process id in `pid`.
 start_target() {
-  local target=$1 corpus=$build/corpus/$1 artifacts=$build/artifacts/$1
+  local target=$1 corpus=$build/corpus/$1 artifacts=$build/artifacts/$1 seeds folder
   mkdir -p "$corpus" "$artifacts"
-  # New inputs go to the scratch corpus; the committed seeds are only read.
+  # New inputs go to the scratch corpus, the first; the seeds are only read,
+  # from the folders that a target has (a new checker may have none yet).
+  seeds=()
+  for folder in "$build/seeds/$target" "$root/fuzz/corpus/$target"; do
+    [ ! -d "$folder" ] || seeds+=("$folder")
+  done
   "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -dict="$root/fuzz/tokens.dict" -artifact_prefix="$artifacts/" \
-    "$corpus" "$root/fuzz/corpus/$target" >"$build/$target.log" 2>&1 &
+    "$corpus" "${seeds[@]}" >"$build/$target.log" 2>&1 &
   pid=$!
 }
 

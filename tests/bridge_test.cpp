@@ -285,11 +285,12 @@ TEST(Raw, GradesEveryExampleAsTheCheckerDoes) {
   }
 }
 
-// A judge-side fault: exit 1, nothing on standard output, the reason on
-// standard error and (problem-package, when the feedback folder can take it)
-// in judgeerror.txt, or on standard error alone (CMS).
-void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& reason, bool feedback_written = true) {
-  EXPECT_EQ(outcome.status, 1);
+// A judge-side fault: exit 1 (3 for a call refused), nothing on standard
+// output, the reason on standard error and (problem-package, when the
+// feedback folder can take it) in judgeerror.txt, or on standard error alone
+// (CMS).
+void expect_kattis_failure(int status, const BridgeOutcome& outcome, const std::string& reason, bool feedback_written) {
+  EXPECT_EQ(outcome.status, status);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
   if (feedback_written) {
@@ -302,11 +303,27 @@ void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& 
   expect_clean(outcome);
 }
 
-void expect_cms_judge_error(const BridgeOutcome& outcome, const std::string& reason) {
-  EXPECT_EQ(outcome.status, 1);
+void expect_cms_failure(int status, const BridgeOutcome& outcome, const std::string& reason) {
+  EXPECT_EQ(outcome.status, status);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(mask_locations(outcome.err), "judge error: " + reason + "\n");
   expect_clean(outcome);
+}
+
+void expect_kattis_judge_error(const BridgeOutcome& outcome, const std::string& reason, bool feedback_written = true) {
+  expect_kattis_failure(1, outcome, reason, feedback_written);
+}
+
+void expect_cms_judge_error(const BridgeOutcome& outcome, const std::string& reason) {
+  expect_cms_failure(1, outcome, reason);
+}
+
+void expect_kattis_refusal(const BridgeOutcome& outcome, const std::string& reason, bool feedback_written = true) {
+  expect_kattis_failure(3, outcome, reason, feedback_written);
+}
+
+void expect_cms_refusal(const BridgeOutcome& outcome, const std::string& reason) {
+  expect_cms_failure(3, outcome, reason);
 }
 
 // A judge file the check cannot read, as input or reference: an unreadable
@@ -487,6 +504,9 @@ TEST(BadInput, JudgeFilesThatCannotBeRead) {
                          "user_output /dev/zero is not a regular file");
 }
 
+// A call whose words are at fault is refused with exit 3, a judge error for
+// CMS and the package judges and testlib's FAIL for the others: never a
+// verdict, whoever reads it.
 TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   Workspace work;
   work.put_team_output("17\n");
@@ -497,50 +517,86 @@ TEST(BadInput, UnknownCheckerProtocolFlagOrOption) {
   std::string checkers;
   for (const std::string& name : registry_names()) checkers += (checkers.empty() ? "" : ", ") + name;
   checkers = " (known: " + checkers + ")";
-  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "nope", in, ans, work.feedback()}),
+  expect_kattis_refusal(run_bridge(work, {bridge, "kattis", "nope", in, ans, work.feedback()}),
                             "unknown checker nope" + checkers);
-  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "VILMAK", in, ans, work.team_output()}),
+  expect_cms_refusal(run_bridge(work, {bridge, "cms", "VILMAK", in, ans, work.team_output()}),
                          "unknown checker VILMAK" + checkers);
-  expect_kattis_judge_error(run_bridge(work, {bridge, "icpc", "vilmak", in, ans, work.feedback()}),
+  expect_kattis_refusal(run_bridge(work, {bridge, "icpc", "vilmak", in, ans, work.feedback()}),
                             "unknown protocol icpc (known: kattis, cms)", false);
-  expect_kattis_judge_error(run_bridge(work, {bridge}), "no protocol given: the first word must be kattis or cms",
+  expect_kattis_refusal(run_bridge(work, {bridge}), "no protocol given: the first word must be kattis or cms",
                             false);
-  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "strict"}),
+  expect_kattis_refusal(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "strict"}),
                             "unknown flag strict (known: partial, raw)");
-  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.team_output(), "partial", "Raw"}),
+  expect_cms_refusal(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.team_output(), "partial", "Raw"}),
                          "unknown flag Raw (known: batch, outputonly, partial, raw)");
-  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "--time-bound=5"}),
+  expect_kattis_refusal(run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback(), "--time-bound=5"}),
                             "option --time-bound=5 must come before the judge's words");
-  expect_kattis_judge_error(run_bridge(work, {bridge, "kattis", "vilmak", in, ans}),
+  expect_kattis_refusal(run_bridge(work, {bridge, "kattis", "vilmak", in, ans}),
                             "usage: judge-bridge [--time-bound=SECONDS] kattis CHECKER judge_input judge_answer "
                             "feedback_dir [partial] [raw] < team_output",
                             false);
-  expect_cms_judge_error(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
+  expect_cms_refusal(run_bridge(work, {bridge, "cms", "vilmak", in, ans}),
                          "usage: judge-bridge [--time-bound=SECONDS] cms CHECKER input correct_output user_output "
                          "[batch|outputonly] [partial] [raw]");
   // The rest of the command line still names the feedback folder.
   const std::string seconds = "option --time-bound takes a whole number of seconds from 1 to 3600, not ";
-  expect_kattis_judge_error(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),
+  expect_kattis_refusal(run_bridge(work, {bridge, "--time-bound=0", "kattis", "vilmak", in, ans, work.feedback()}),
                             seconds + "0");
-  expect_kattis_judge_error(
+  expect_kattis_refusal(
       run_bridge(work, {bridge, "--time-bound=1.5", "kattis", "vilmak", in, ans, work.feedback()}), seconds + "1.5");
-  expect_kattis_judge_error(
+  expect_kattis_refusal(
       run_bridge(work, {bridge, "--checker", "--time-bound=5", "kattis", "vilmak", in, ans, work.feedback(), "raw"}),
       "unknown option --checker (known: --time-bound=SECONDS, --checker-dir=DIR)");
   // The judge programs know no --checker-dir, and tell the flags of the protocol their words name.
   const std::string judge = program_path("judge-vilmak");
-  expect_kattis_judge_error(run_bridge(work, {judge, "--checker-dir=x", in, ans, work.feedback()}),
+  expect_kattis_refusal(run_bridge(work, {judge, "--checker-dir=x", in, ans, work.feedback()}),
                             "unknown option --checker-dir=x (known: --time-bound=SECONDS)");
-  expect_kattis_judge_error(run_bridge(work, {judge, in, ans, work.feedback(), "batch"}),
+  expect_kattis_refusal(run_bridge(work, {judge, in, ans, work.feedback(), "batch"}),
                             "unknown flag batch (known: partial, raw)");
   std::vector<std::string> box_call = cms_box_call(work, judge, in, ans, work.team_output());
   box_call.push_back("strict");
-  expect_cms_judge_error(run_bridge(work, box_call),
+  expect_cms_refusal(run_bridge(work, box_call),
                          "unknown flag strict (known: batch, outputonly, partial, raw)");
-  expect_cms_judge_error(run_bridge(work, {judge, in, ans}),
+  expect_cms_refusal(run_bridge(work, {judge, in, ans}),
                          "usage: judge-vilmak [--time-bound=SECONDS] judge_input judge_answer feedback_dir [partial] "
                          "[raw] < team_output, or judge-vilmak [--time-bound=SECONDS] input correct_output "
                          "user_output [batch|outputonly] [partial] [raw]");
+}
+
+// An empty file word, or one that starts with '-', names no file of the
+// judge's: the call is refused, and standard input (the team's right answer
+// here) is never graded in a file's place. In the middle of the judge's words
+// it may mean a shifted call, so no word of it is taken for the feedback folder.
+TEST(BadInput, EmptyAndDashFileWords) {
+  Workspace work;
+  work.put_team_output("17\n");
+  const std::string bridge = program_path("judge-bridge");
+  const std::string judge = program_path("judge-vilmak");
+  const std::string in = test_input("vilmak");
+  const std::string ans = test_answer("vilmak");
+  const std::string bridge_options = " (known: --time-bound=SECONDS, --checker-dir=DIR)";
+  expect_cms_refusal(run_bridge(work, {bridge, "cms", "vilmak", in, ans, ""}),
+                     "user_output is an empty word: it names no file");
+  expect_cms_refusal(run_bridge(work, {bridge, "cms", "vilmak", "", ans, work.team_output()}),
+                     "input is an empty word: it names no file");
+  expect_kattis_refusal(run_bridge(work, {bridge, "kattis", "vilmak", in, "", work.feedback()}),
+                        "judge_answer is an empty word: it names no file", false);
+  expect_kattis_refusal(run_bridge(work, {bridge, "kattis", "vilmak", in, "-", work.feedback()}),
+                        "unknown option -" + bridge_options, false);
+  expect_kattis_refusal(run_bridge(work, {bridge, "kattis", "vilmak", "--time-bound=2", ans, work.feedback()}),
+                        "option --time-bound=2 must come before the judge's words", false);
+  expect_cms_refusal(run_bridge(work, {bridge, "cms", "vilmak", in, ans, work.team_output(), "-x"}),
+                     "unknown option -x" + bridge_options);
+  // judge-<name> looks at its words before its third word tells the protocol.
+  expect_cms_refusal(run_bridge(work, {judge, in, "", work.feedback()}),
+                     "the second file word is an empty word: it names no file");
+  expect_cms_refusal(run_bridge(work, {judge, in, ans, "-x"}),
+                     "unknown option -x (known: --time-bound=SECONDS)");
+  expect_cms_refusal(run_bridge(work, {judge, in, "--", work.feedback(), "partial"}),
+                     "unknown option -- (known: --time-bound=SECONDS)");
+  // In front of the words a dash word is an option, and the folder is still named.
+  expect_kattis_refusal(run_bridge(work, {judge, "-x", in, ans, work.feedback()}),
+                        "unknown option -x (known: --time-bound=SECONDS)");
 }
 
 // The checks are built in: --checker-dir, which once named where the checker

@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "checkers_version.h"
 #include "end_to_end.h"
 
-// The contest script of the README's "Grading a contest", taken from the
-// README as a user copies it, run with sh on the bundled examples as the
-// contest's tests, and its totals checked.
+// The contest script as installed, grade-contest, run on the bundled examples
+// as the contest's tests, with the checkers installed beside it. What it must
+// total is taken from what make demo shows of the same examples
+// (examples/demo.expected), and every name from the registry.
 
 namespace {
 
@@ -21,17 +25,6 @@ std::string read_whole(const std::string& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// The fenced block between the README's two markers.
-std::string contest_script() {
-  const std::string readme = read_whole(README_FILE);
-  const std::string begin = "<!-- contest script -->\n```sh\n";
-  const std::string end = "```\n<!-- end of contest script -->";
-  const std::size_t from = readme.find(begin);
-  const std::size_t to = readme.find(end);
-  if (from == std::string::npos || to == std::string::npos || to < from) return "";
-  return readme.substr(from + begin.size(), to - from - begin.size());
 }
 
 void make_folders(const std::string& path) {
@@ -48,15 +41,28 @@ void write_file(const std::string& folder, const std::string& name, const std::s
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
+// Every example test's files, by program and test.
+std::map<std::string, Files> example_files() {
+  std::map<std::string, Files> all;
+  for (const std::string& name : registry_names()) {
+    for (const std::string& test : entry_names(std::string(EXAMPLES_DIR) + "/" + name)) {
+      all[name + "/" + test] = read_files(std::string(EXAMPLES_DIR) + "/" + name + "/" + test);
+    }
+  }
+  return all;
+}
+
+const std::string installed_script = std::string(INSTALLED_BIN_DIR) + "/grade-contest";
+
 struct ScriptRun {
   int status;
   std::string totals;  // standard output
   std::string errors;
 };
 
-// Runs the script in `work` with `arguments`, each quoted.
+// Runs the installed script in `work` with `arguments`, each quoted.
 ScriptRun run_script_with(const std::string& work, const std::vector<std::string>& arguments) {
-  std::string command = "cd " + quoted(work) + " && sh grade_contest.sh";
+  std::string command = "cd " + quoted(work) + " && " + quoted(installed_script);
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += " >" + quoted(work + "/stdout") + " 2>" + quoted(work + "/stderr");
   const int status = std::system(command.c_str());
@@ -64,7 +70,7 @@ ScriptRun run_script_with(const std::string& work, const std::vector<std::string
 }
 
 ScriptRun run_script(const std::string& work, const std::string& outputs, const std::string& results) {
-  return run_script_with(work, {CHECKER_BIN_DIR, EXAMPLES_DIR, outputs, results});
+  return run_script_with(work, {INSTALLED_BIN_DIR, EXAMPLES_DIR, outputs, results});
 }
 
 // The examples' folders of one program, such as "3-lf-only", in order.
@@ -72,53 +78,124 @@ std::vector<std::string> example_tests(const std::string& program) {
   return entry_names(std::string(EXAMPLES_DIR) + "/" + program);
 }
 
+// "tavik, zarpa, olmo or vilmak", from the registry.
+std::string checker_list() {
+  const std::vector<std::string> names = registry_names();
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+std::string no_checker(const std::string& folder, const std::string& name) {
+  return "grade-contest: warning: skipped " + folder + "/" + name + ": BIN holds no checker " + name +
+         " (a problem's folder is named after its checker: " + checker_list() + ")\n";
+}
+
+// What make demo shows of one program's examples: its result files after
+// every example, graded in one folder in the order of their folders.
+struct DemoResults {
+  std::string sheet;
+  std::string tally;
+  std::vector<int> points;  // of each test, in order
+};
+
+// The text of `section` ("-- PUNCTAJ.TXT") in the program's part of the demo.
+std::string demo_section(const std::string& demo, const std::string& program, const std::string& section) {
+  const std::size_t part = demo.find("== " + program + "\n");
+  if (part == std::string::npos) return "";
+  const std::size_t from = demo.find(section + "\n", part);
+  const std::size_t next_part = demo.find("\n\n", part);
+  if (from == std::string::npos || from > next_part) return "";
+  const std::size_t begin = from + section.size() + 1;
+  std::size_t end = begin;
+  while (end < demo.size() && demo[end] != '\n' && demo.compare(end, 3, "-- ") != 0) end = demo.find('\n', end) + 1;
+  return demo.substr(begin, end - begin);
+}
+
+DemoResults demo_results(const std::string& program) {
+  const std::string demo = read_whole(std::string(EXAMPLES_DIR) + "/demo.expected");
+  DemoResults results{demo_section(demo, program, "-- borderou.rez"), demo_section(demo, program, "-- PUNCTAJ.TXT"), {}};
+  std::istringstream lines(results.tally);
+  for (std::string line; std::getline(lines, line);) results.points.push_back(std::stoi(line));
+  return results;
+}
+
+bool has_bare_lf(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
+  }
+  return false;
+}
+
+std::string lf_only(std::string text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
 TEST(ContestScriptTest, TotalsEachContestantFromTheExamples) {
-  const std::string script = contest_script();
-  ASSERT_FALSE(script.empty()) << "README.md holds no contest script between its markers";
   const std::string work = make_temporary_directory();
-  write_files(work, {{"grade_contest.sh", script}});
   const std::string outputs = work + "/outputs";
   make_folders(outputs + "/cris");  // no output at all: every test absent
 
-  // ana handed in the examples' own outputs; bogdan the references, right
-  // on every test; dan a count that is no number, then one written with LF.
-  for (const CheckerProgram& p : checker_programs()) {
-    for (const std::string& test : example_tests(p.name)) {
-      const Files files = read_files(std::string(EXAMPLES_DIR) + "/" + p.name + "/" + test);
-      if (files.count(p.output) != 0) write_file(outputs + "/ana/" + p.name + "/" + test, p.output, files.at(p.output));
-      write_file(outputs + "/bogdan/" + p.name + "/" + test, p.output, files.at(p.reference));
+  // ana handed in the examples' own outputs that end their lines in CR LF,
+  // graded as make demo grades them; bogdan each test's reference written
+  // with LF alone, right on every test once converted; dan a count that is
+  // no number, then one written with LF.
+  int ana_total = 0;
+  int bogdan_total = 0;
+  std::vector<std::string> ana_as_in_demo;  // the programs whose every output ana handed in
+  for (const std::string& name : registry_names()) {
+    const CheckerProgram& p = checker_program(name);
+    const DemoResults demo = demo_results(name);
+    const std::vector<std::string> tests = example_tests(name);
+    ASSERT_EQ(demo.points.size(), tests.size()) << name << ": examples/demo.expected does not tally every example";
+    const int full_marks = demo.points.front();  // 0-correct
+    bool every_output = true;
+    for (std::size_t t = 0; t < tests.size(); ++t) {
+      const Files files = read_files(std::string(EXAMPLES_DIR) + "/" + name + "/" + tests[t]);
+      const bool handed_in = files.count(p.output) != 0 && !has_bare_lf(files.at(p.output));
+      if (handed_in) {
+        write_file(outputs + "/ana/" + name + "/" + tests[t], p.output, files.at(p.output));
+        ana_total += demo.points[t];
+      } else if (files.count(p.output) != 0) {
+        every_output = false;
+      }
+      write_file(outputs + "/bogdan/" + name + "/" + tests[t], p.output, lf_only(files.at(p.reference)));
+      bogdan_total += full_marks;
     }
+    if (every_output) ana_as_in_demo.push_back(name);
   }
   write_file(outputs + "/dan/vilmak/0-correct", "vilmak.out", "17x\n");
   write_file(outputs + "/dan/vilmak/1-wrong", "vilmak.out", "17\n");
 
-  const Files examples_before = read_files(std::string(EXAMPLES_DIR) + "/zarpa/3-lf-only");
+  const std::map<std::string, Files> examples_before = example_files();
   const ScriptRun run = run_script(work, outputs, work + "/results");
-  const Files results_ana_olmo = read_files(work + "/results/ana/olmo");
+  std::map<std::string, Files> ana_results;
+  for (const std::string& name : ana_as_in_demo) ana_results[name] = read_files(work + "/results/ana/" + name);
   const std::string totals_file = read_whole(work + "/results/totals.txt");
-  const Files examples_after = read_files(std::string(EXAMPLES_DIR) + "/zarpa/3-lf-only");
+  const std::map<std::string, Files> examples_after = example_files();
   remove_directory(work);
 
   EXPECT_EQ(run.status, 0) << run.errors;
-  // ana: tavik 10 + 10, zarpa 10 + 10 (its LF-only matrix, converted), olmo
-  // 10 + 8 + 10 (its LF-only text, converted), vilmak 10. bogdan: 20 tests
-  // right. dan: his LF-only count, converted; his 17x is a run-time error.
-  const std::string totals = "ana 78\nbogdan 200\ncris 0\ndan 10\n";
+  const std::string totals = "ana " + std::to_string(ana_total) + "\nbogdan " + std::to_string(bogdan_total) +
+                             "\ncris 0\ndan 10\n";
   EXPECT_EQ(run.totals, totals);
   EXPECT_EQ(totals_file, totals);
-  const std::string warning = "grade_contest.sh: warning: ";
-  EXPECT_EQ(run.errors, warning + "skipped " + EXAMPLES_DIR +
-                            "/packages: BIN holds no checker packages (a problem's folder is named after its "
-                            "checker: tavik, zarpa, olmo or vilmak)\n" +
-                            warning + outputs +
+  EXPECT_EQ(run.errors, no_checker(EXAMPLES_DIR, "packages") + "grade-contest: warning: " + outputs +
                             "/cris holds no output of a problem of TESTS, so every test is graded absent\n"
                             "dan vilmak 0-correct: run-time error 106, no points recorded\n");
-  const Files ana_olmo = {{"borderou.rez",
-                           "Problema OLMO\r\nTest 0 OK! 10 puncte\r\nTest 1 Caracter X sau O 8 puncte\r\n"
-                           "Test 2 Mesaj decodificat eronat 0 puncte\r\nTest 3 Fisier de iesire prea lung 0 puncte\r\n"
-                           "Test 4 OK! 10 puncte\r\n"},
-                          {"PUNCTAJ.TXT", "10 0\r\n8 1\r\n0 2\r\n0 3\r\n10 4\r\n"}};
-  EXPECT_EQ(results_ana_olmo, ana_olmo);
+  EXPECT_FALSE(ana_as_in_demo.empty());
+  for (const std::string& name : ana_as_in_demo) {
+    SCOPED_TRACE(name);
+    const DemoResults demo = demo_results(name);
+    EXPECT_EQ(ana_results[name], (Files{{"borderou.rez", demo.sheet}, {"PUNCTAJ.TXT", demo.tally}}));
+  }
   EXPECT_EQ(examples_after, examples_before) << "the script changed the examples";
 }
 
@@ -141,6 +218,7 @@ class ContestScriptMistakeTest : public testing::TestWithParam<MistakeCase> {};
 // TESTS: zarpa with one test, vilmakk (misspelt), olmo with no test folder
 // but a stray one; OUTPUTS: ana right on zarpa, with a misspelt problem
 // folder and a test the tests lack; bea with a problem folder and no output.
+// Besides: a file, and a link to O.
 void make_trees(const std::string& work) {
   const Files zarpa = read_files(std::string(EXAMPLES_DIR) + "/zarpa/0-correct");
   for (const auto& [name, bytes] : zarpa) {
@@ -153,16 +231,16 @@ void make_trees(const std::string& work) {
   write_file(work + "/O/ana/zarp/1", "zarp.out", "1\n");
   make_folders(work + "/O/bea/zarpa/0");
   write_file(work, "not-a-folder", "");
+  if (symlink("O", (work + "/link-to-O").c_str()) != 0) ADD_FAILURE() << "cannot link link-to-O to O";
 }
 
 TEST_P(ContestScriptMistakeTest, SaysWhatIsWrong) {
   const MistakeCase& c = GetParam();
   const std::string work = make_temporary_directory();
-  write_files(work, {{"grade_contest.sh", contest_script()}});
   make_trees(work);
   std::vector<std::string> arguments = c.arguments;
   for (std::string& argument : arguments) {
-    if (argument == "BIN") argument = CHECKER_BIN_DIR;
+    if (argument == "BIN") argument = INSTALLED_BIN_DIR;
   }
   const ScriptRun run = run_script_with(work, arguments);
   remove_directory(work);
@@ -172,13 +250,8 @@ TEST_P(ContestScriptMistakeTest, SaysWhatIsWrong) {
   EXPECT_EQ(run.totals, c.totals);
 }
 
-const std::string script = "grade_contest.sh: ";
+const std::string script = "grade-contest: ";
 const std::string warning = script + "warning: ";
-
-std::string no_checker(const std::string& folder, const std::string& name) {
-  return warning + "skipped " + folder + "/" + name + ": BIN holds no checker " + name +
-         " (a problem's folder is named after its checker: tavik, zarpa, olmo or vilmak)\n";
-}
 
 // What the tree T of make_trees is warned of before anything is graded.
 const std::string tests_tree_warnings =
@@ -186,13 +259,21 @@ const std::string tests_tree_warnings =
     "T/olmo holds no test: expected T/olmo/<test>/, <test> starting with its number, 0 to 9\n" +
     no_checker("T", "vilmakk");
 
+const std::string results_in_outputs =
+    "its folders would be graded as contestants; expected a folder outside OUTPUTS and TESTS\n";
+
+std::string too_deep(const std::string& outputs, const std::string& folders) {
+  return script + "OUTPUTS " + outputs + " holds a problem's or a test's folders, not contestants' (" + folders +
+         "): expected OUTPUTS/<contestant>/<problem>/<test>/<problem>.out, so OUTPUTS is the folder that holds one "
+         "folder per contestant\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, ContestScriptMistakeTest,
     testing::Values(
         MistakeCase{"no_arguments", {}, 2,
                     script + "expected 4 arguments, BIN TESTS OUTPUTS RESULTS, and got 0\n"
-                             "usage: sh grade_contest.sh BIN TESTS OUTPUTS RESULTS (see the comment at the top of "
-                             "grade_contest.sh)\n",
+                             "usage: grade-contest BIN TESTS OUTPUTS RESULTS (see grade-contest --help)\n",
                     ""},
         MistakeCase{"bin_not_a_folder", {"build/bin", "T", "O", "R"}, 2,
                     script + "BIN build/bin is not a folder: expected the folder of the checkers, such as build/bin\n",
@@ -207,9 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"results_a_file", {"BIN", "T", "O", "not-a-folder"}, 2,
                     script + "RESULTS not-a-folder is not a folder: expected a folder for the results, or a new name\n",
                     ""},
+        MistakeCase{"results_empty", {"BIN", "T", "O", ""}, 2,
+                    script + "RESULTS is empty: expected a folder for the results, or a new name\n", ""},
         MistakeCase{"tests_with_no_problem", {"BIN", "O", "O", "R"}, 2,
                     no_checker("O", "ana") + no_checker("O", "bea") + script + "TESTS O holds no problem: expected a folder named after a checker of BIN " +
-                        CHECKER_BIN_DIR + ", such as O/tavik/\n",
+                        INSTALLED_BIN_DIR + ", such as O/" + registry_names().front() + "/\n",
                     ""},
         MistakeCase{"outputs_with_no_contestant", {"BIN", "T/", "T/olmo/first", "R"}, 2,
                     tests_tree_warnings + script + "OUTPUTS T/olmo/first holds no contestant: expected "
@@ -223,7 +306,56 @@ INSTANTIATE_TEST_SUITE_P(
                         "O/bea/zarpa holds no output, so every test is graded absent: expected "
                         "O/bea/zarpa/<test>/zarpa.out\n" +
                         warning + "O/bea holds no output of a problem of TESTS, so every test is graded absent\n",
-                    "ana 10\nbea 0\n"}),
+                    "ana 10\nbea 0\n"},
+        MistakeCase{"five_arguments", {"BIN", "T", "O", "R", "S"}, 2,
+                    script + "expected 4 arguments, BIN TESTS OUTPUTS RESULTS, and got 5\n"
+                             "usage: grade-contest BIN TESTS OUTPUTS RESULTS (see grade-contest --help)\n",
+                    ""},
+        MistakeCase{"help_among_arguments", {"--help", "T", "O", "R"}, 2,
+                    script + "BIN --help is not a folder: expected the folder of the checkers, such as build/bin\n",
+                    ""},
+        // RESULTS where the script only reads: as OUTPUTS, inside it, or
+        // inside TESTS, even through a link.
+        MistakeCase{"results_inside_outputs", {"BIN", "T", "O", "O/R"}, 2,
+                    script + "RESULTS O/R is inside OUTPUTS O: " + results_in_outputs, ""},
+        MistakeCase{"results_are_outputs", {"BIN", "T", "O/", "O"}, 2,
+                    script + "RESULTS O is inside OUTPUTS O/: " + results_in_outputs, ""},
+        MistakeCase{"results_inside_tests", {"BIN", "T", "O", "T/zarpa/R"}, 2,
+                    script + "RESULTS T/zarpa/R is inside TESTS T: its folders would be taken for problems; expected a "
+                             "folder outside OUTPUTS and TESTS\n",
+                    ""},
+        MistakeCase{"results_through_a_link_to_outputs", {"BIN", "T", "O", "link-to-O/new/R"}, 2,
+                    script + "RESULTS link-to-O/new/R is inside OUTPUTS O: " + results_in_outputs, ""},
+        // OUTPUTS one level too deep: ana's problems taken for contestants.
+        MistakeCase{"outputs_holding_problems", {"BIN", "T", "O/ana", "R"}, 2,
+                    tests_tree_warnings + too_deep("O/ana", "zarpa"), ""},
+        // Two levels: ana's tests of zarpa taken for contestants.
+        MistakeCase{"outputs_holding_tests", {"BIN", "T", "O/ana/zarpa/", "R"}, 2,
+                    tests_tree_warnings + too_deep("O/ana/zarpa/", "0 7"), ""}),
     CaseName());
+
+// --help and --version, as the checkers answer them: the text on standard
+// output, exit 0, and no file touched (the empty folder stays empty).
+TEST(ContestScriptTest, AnswersHelpAndVersion) {
+  const std::string version = "grade-contest " + std::string(checkers_version) + "\n";
+  for (const std::string word : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(word);
+    const std::string work = make_temporary_directory();
+    const ScriptRun run = run_script_with(work, {word});
+    const std::vector<std::string> left = entry_names(work);
+    remove_directory(work);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(left, (std::vector<std::string>{"stderr", "stdout"}));
+    if (word == "--version") {
+      EXPECT_EQ(run.totals, version);
+      continue;
+    }
+    EXPECT_EQ(run.totals.rfind("Usage: grade-contest BIN TESTS OUTPUTS RESULTS\n", 0), 0u) << run.totals;
+    EXPECT_NE(run.totals.find(checker_list()), std::string::npos) << run.totals;
+    ASSERT_GE(run.totals.size(), version.size());
+    EXPECT_EQ(run.totals.substr(run.totals.size() - version.size()), version);
+  }
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -143,17 +144,30 @@ TEST(UnwritableGrade, CmsScoreOrMessageLostIsAJudgeError) {
   JudgeFolder folder("17\n", "17\n");
   for (const std::string program : {"judge-vilmak", "judge-bridge"}) {
     SCOPED_TRACE(program);
+    // The message goes first: after it the score is lost, and the run is a judge error all the same.
     const RunOutcome full = folder.run(program, Protocol::cms, {}, [] { standard_descriptor_on(1, "/dev/full"); });
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.errors, "judge error: the score cannot be written to standard output\n");
+    EXPECT_EQ(full.errors, "OK!\njudge error: the score cannot be written to standard output\n");
     const RunOutcome gone = folder.run(program, Protocol::cms, {}, standard_output_reader_gone);
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.errors, "judge error: the score cannot be written to standard output\n");
-    // The message CMS shows goes to standard error; without it the grade is not whole.
-    const RunOutcome no_message =
-        folder.run(program, Protocol::cms, {}, [] { standard_descriptor_on(2, "/dev/full"); });
-    EXPECT_EQ(no_message.status, 1);
-    EXPECT_EQ(no_message.screen, "1.0\n");
+    EXPECT_EQ(gone.errors, "OK!\njudge error: the score cannot be written to standard output\n");
+    // The message CMS shows goes to standard error; without it the grade is
+    // not whole, and standard output stays empty. A standard error closed at
+    // the start is one that cannot take it, not the /dev/null put there.
+    const std::vector<std::pair<std::string, ChildSetup>> lost = {
+        {"full", [] { standard_descriptor_on(2, "/dev/full"); }},
+        {"closed", [] { close(STDERR_FILENO); }},
+        {"read only", [] {
+           const int device = open("/dev/null", O_RDONLY);
+           if (device < 0 || dup2(device, STDERR_FILENO) < 0) _exit(125);
+         }},
+    };
+    for (const auto& [name, setup] : lost) {
+      SCOPED_TRACE(name);
+      const RunOutcome no_message = folder.run(program, Protocol::cms, {}, setup);
+      EXPECT_EQ(no_message.status, 1);
+      EXPECT_EQ(no_message.screen, "");
+    }
   }
 }
 
@@ -417,8 +431,10 @@ TEST(ProcessLimit, NoPathStartsAProcess) {
         const std::string calls = read_file(folder.path("calls"));
         // The one execve is strace's start of the program itself.
         EXPECT_EQ(calls.find("execve("), calls.rfind("execve(")) << calls;
-        EXPECT_EQ(calls.find("clone"), std::string::npos) << calls;
-        EXPECT_EQ(calls.find("fork("), std::string::npos) << calls;
+        // By the call's name at the head of a line, not anywhere: the
+        // program's path may hold "clone" or "fork" wherever the tree was cloned.
+        static const std::regex process_start("(^|\\n)[0-9]* *(v?fork|clone3?)\\(");
+        EXPECT_FALSE(std::regex_search(calls, process_start)) << calls;
       }
     }
   }

@@ -190,7 +190,8 @@ TEST(TimeBound, CoversTheReportsWrites) {
     EXPECT_EQ(run.status, 1);
     EXPECT_LT(run.elapsed, well_within);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "judge error: " + still_reporting + "\n");
+    // The message went first; the score was then held back until the bound.
+    EXPECT_EQ(run.err, "OK!\njudge error: " + still_reporting + "\n");
   }
   {
     SCOPED_TRACE("CMS, both outputs full, SIGALRM blocked by the caller");
@@ -216,6 +217,32 @@ TEST(TimeBound, CoversTheReportsWrites) {
               (Files{{"judgeerror.txt", "judge_answer " + test.path("ans") +
                                             " ends too soon: number 1, which the check of vilmak reads from it, is "
                                             "missing (only blank bytes, the end mark 0x1A or nothing is left)\n"}}));
+  }
+}
+
+// A refused call whose reason a full standard error holds back ends at the
+// bound with the refusal's status, 3, and not 1: a testlib judge would read 1
+// as a wrong answer, and a shifted call as one more verdict.
+TEST(TimeBound, RefusalKeepsItsStatusAtTheBound) {
+  VilmakTest test;
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+  } calls[] = {
+      {"testlib's order", {program_path("judge-vilmak"), "--time-bound=2", test.path("in"), test.path("team.out"),
+                           test.path("ans")}},
+      {"two words", {program_path("judge-vilmak"), "--time-bound=2", test.path("in"), test.path("team.out")}},
+      {"an unknown checker", {program_path("judge-bridge"), "--time-bound=2", "cms", "nope", test.path("in"),
+                              test.path("ans"), test.path("team.out")}},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.name);
+    const JudgeRun run = run_judge(test.folder(), {.words = call.words, .err = Stream::full_pipe});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_LT(run.elapsed, well_within);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.feedback, std::vector<std::string>{});
+    EXPECT_EQ(read_file(test.path("ans")), "17\n");
   }
 }
 
@@ -248,13 +275,15 @@ TEST(FeedbackFolder, SignalDuringAFeedbackWriteLeavesNoStrayFile) {
 // --- reasons a person can act on -------------------------------------------------
 
 // A third word that names nothing is neither protocol's: the reason says so,
-// rather than calling it a missing CMS file.
+// rather than calling it a missing CMS file, and the call is refused (exit 3)
+// so that a testlib judge that calls INPUT OUTPUT ANSWER with a missing
+// answer does not read a wrong answer.
 TEST(Reasons, ThirdWordThatNamesNothing) {
   VilmakTest test;
   const JudgeRun run = run_judge(test.folder(), {.words = {program_path("judge-vilmak"), test.path("in"),
                                                            test.path("ans"), test.path("fbdir")},
                                                  .input = test.team_output()});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "judge error: " + test.path("fbdir") +
                          " names neither a feedback folder nor a user_output file: No such file or directory\n");

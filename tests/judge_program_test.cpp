@@ -301,7 +301,8 @@ TEST(Information, UsageListsEveryWordOfEachForm) {
 }
 
 // --help or -h anywhere asks for the usage, whatever words stand around it:
-// a judge never passes either, a person who mistypes the call does.
+// a judge never passes either, a person who mistypes the call does. Among
+// other words it is no grade: exit 3, which no judge reads as a verdict.
 TEST(Information, HelpAnywhereShowsTheUsage) {
   const std::vector<std::vector<std::string>> calls = {
       {"judge-zarpa", "--help", "3"},
@@ -310,6 +311,8 @@ TEST(Information, HelpAnywhereShowsTheUsage) {
       {"judge-olmo", "input.txt", "--help", "user_output.txt", "raw"},
       {"judge-bridge", "kattis", "olmo", "--help"},
       {"judge-bridge", "cms", "-h", "a", "b", "c", "d"},
+      {"judge-bridge", "kattis", "olmo", "in", "ans", "feedback", "--version"},
+      {"judge-olmo", "in", "--version", "feedback", "-h"},
   };
   for (const std::vector<std::string>& call : calls) {
     const std::string program = call.front();
@@ -317,9 +320,10 @@ TEST(Information, HelpAnywhereShowsTheUsage) {
     const std::string folder = make_temporary_directory();
     ASSERT_EQ(mkdir((folder + "/feedback").c_str(), 0700), 0);
     const RunOutcome outcome = run_program_prepared(folder, program, {call.begin() + 1, call.end()}, {});
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 3);
     EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.screen.rfind("usage: " + program + " ", 0), 0u) << outcome.screen;
+    const std::string answer = call.back() == "--version" ? program + " " : "usage: " + program + " ";
+    EXPECT_EQ(outcome.screen.rfind(answer, 0), 0u) << outcome.screen;
     EXPECT_EQ(entry_names(folder), std::vector<std::string>{"feedback"});
     EXPECT_EQ(entry_names(folder + "/feedback"), std::vector<std::string>{});
     remove_directory(folder);

@@ -320,9 +320,16 @@ std::string report_location(const std::string& program, const Files& files) {
   return parts.size() == 2 ? parts[1].str() : "";
 }
 
+// Every program of the registry in an empty folder.
+std::vector<std::pair<std::string, Files>> every_program_without_files() {
+  std::vector<std::pair<std::string, Files>> runs;
+  for (const std::string& name : registry_names()) runs.push_back({name, {}});
+  return runs;
+}
+
 TEST(RunTimeErrorLocation, StandsForTheFailingCheck) {
   const Failure failures[] = {
-      {"reference_missing", {{"vilmak", {}}, {"tavik", {}}, {"zarpa", {}}, {"olmo", {}}}},
+      {"reference_missing", every_program_without_files()},
       {"tavik_input_missing", {{"tavik", {{"Tavik.ok", "1 1\r\n"}}}}},
       // Both surface at the verdict's first check.
       {"number_unreadable",

@@ -1,6 +1,7 @@
 // The testlib form as the olympiad judges take it: its generated source
 // compiled alone in an empty folder with g++ and clang++, in C++17 and C++20,
-// then the cases of the other judge forms run through it and compared, byte
+// then the cases of the other judge forms and every example test of every
+// checker run through it and compared, byte
 // for byte, with what the judge programs give on the same files (the exit
 // status, the standard-error line, the result file and its XML line); the
 // builds for ejudge and for each points scale; the call's words; the judges'
@@ -20,6 +21,7 @@
 
 #include "end_to_end.h"
 #include "bound_user.h"
+#include "bridge_harness.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -95,10 +97,40 @@ JudgeCase vilmak(std::string name, std::string output, std::string answer = "17\
   return {std::move(name), "vilmak", {{"in", "1\n"}, {"out", std::move(output)}, {"ans", std::move(answer)}}};
 }
 
+// Every example test of every checker of the registry that has an output,
+// its files under a judge's names; a checker that reads no input gets one
+// all the same, as a judge always passes it.
+std::vector<JudgeCase> example_cases() {
+  std::vector<JudgeCase> cases;
+  for (const std::string& checker : registry_names()) {
+    const CheckerConfig& config = checker_config(checker);
+    const std::string folder = std::string(EXAMPLES_DIR) + "/" + checker;
+    for (const std::string& example : entry_names(folder)) {
+      if (example[0] == '.') continue;
+      const Files files = read_files(folder + "/" + example);
+      const auto output = files.find(std::string(config.output_name));
+      if (output == files.end()) continue;  // a missing output is the harness's case, not a judge's
+      Files judge = {{"in", "1\n"}, {"out", output->second}};
+      const auto reference = files.find(std::string(config.reference_name));
+      if (reference != files.end()) judge["ans"] = reference->second;
+      const auto input = files.find(std::string(config.input_name));
+      if (!config.input_name.empty() && input != files.end()) judge["in"] = input->second;
+      cases.push_back({checker + "_example_" + example, checker, judge});
+    }
+  }
+  return cases;
+}
+
+std::vector<JudgeCase> with_examples(std::vector<JudgeCase> cases) {
+  for (JudgeCase& c : example_cases()) cases.push_back(std::move(c));
+  return cases;
+}
+
 // Accepted, wrong, partial, read in LF and CR LF alike, the team's unreadable
-// numbers, and each kind of jury file that cannot be graded against.
+// numbers, and each kind of jury file that cannot be graded against; then the
+// examples.
 const std::vector<JudgeCase>& judge_cases() {
-  static const std::vector<JudgeCase> cases = {
+  static const std::vector<JudgeCase> cases = with_examples({
       tavik("tavik_correct", "12 3\r\n"),
       tavik("tavik_answer_file", "12 2\n"),
       tavik("tavik_lf_only_on_two_lines", "12\n3\n"),
@@ -145,7 +177,7 @@ const std::vector<JudgeCase>& judge_cases() {
       vilmak("vilmak_answer_behind_end_mark", "17\n", "\x1A" "17\n"),
       {"vilmak_missing_answer", "vilmak", {{"in", "1\n"}, {"out", "17\n"}}},
       {"vilmak_missing_output", "vilmak", {{"in", "1\n"}, {"ans", "17\n"}}},
-  };
+  });
   return cases;
 }
 
@@ -268,10 +300,10 @@ TEST_P(CompiledAloneTest, GradesAsTheJudgeProgramsDo) {
 
 std::vector<Toolchain> toolchains() {
   std::vector<Toolchain> all;
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+  for (const std::string& checker : registry_names()) {
     for (const auto& [name, compiler] : {std::pair{"gcc", "g++"}, std::pair{"clang14", "clang++-14"}}) {
       for (const char* standard : {"c++17", "c++20"}) {
-        all.push_back({std::string(checker) + "_" + name + "_" + (standard + 3), compiler, standard, checker});
+        all.push_back({checker + "_" + name + "_" + (standard + 3), compiler, standard, checker});
       }
     }
   }
@@ -282,16 +314,16 @@ INSTANTIATE_TEST_SUITE_P(Toolchains, CompiledAloneTest, testing::ValuesIn(toolch
 
 // The static programs testlib-<name> that the build makes grade the same.
 TEST(StaticPrograms, GradeAsTheJudgeProgramsDo) {
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+  for (const std::string& checker : registry_names()) {
     SCOPED_TRACE(checker);
-    expect_judge_cases(program_path(std::string("testlib-") + checker), checker);
+    expect_judge_cases(program_path("testlib-" + checker), checker);
   }
 }
 
 // The source stands alone: no header of ours is included, and testlib's is
 // neither included nor needed.
 TEST(GeneratedSource, IncludesOnlyTheStandardLibrary) {
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
+  for (const std::string& checker : registry_names()) {
     SCOPED_TRACE(checker);
     std::istringstream source(read_file(generated_source(checker)));
     ASSERT_FALSE(source.str().empty());
@@ -323,6 +355,37 @@ struct Variant {
 void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
 
 class VariantTest : public testing::TestWithParam<Variant> {};
+
+// A broken call, as a person types it by hand to read a FAIL reason, grades
+// nothing and writes nothing in every build: the words that would shift the
+// answer into the result file's place are refused.
+void expect_broken_calls_write_nothing(const std::string& program, const Variant& v) {
+  ScratchDirectory folder;
+  const Files files = {{"in", "1\n"}, {"ans", "ab xo\ncd\n"}, {"team", "ab xo\ncd\n"}};
+  folder.put(files);
+  const bool ignores_result_file = v.points_result.empty();
+  const struct {
+    std::vector<std::string> words;
+    int status;
+  } calls[] = {
+      {{"--help", "in", "team", "ans"}, v.fail_status},
+      {{"--time-bound=2", "in", "team", "ans"}, v.fail_status},
+      {{"--", "in", "team", "ans"}, v.fail_status},
+      {{"--testset=x", "in", "team", "ans"}, v.fail_status},
+      {{"in", "team", "ans", "ans"}, ignores_result_file ? 0 : v.fail_status},
+      {{"in", "team", "ans", "in", "-appes"}, ignores_result_file ? 0 : v.fail_status},
+      {{"in", "", "ans"}, v.fail_status},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.words[0] + " " + call.words[3 < call.words.size() ? 3 : 2]);
+    const RunOutcome outcome = run_program_prepared(folder.path(), program, call.words, {});
+    EXPECT_EQ(outcome.status, call.status) << outcome.errors;
+    EXPECT_EQ(outcome.files, files);
+    // Then a right call still grades the right output right.
+    const RunOutcome after = run_program_prepared(folder.path(), program, {"in", "team", "ans"}, {});
+    EXPECT_EQ(after.errors, "ok OK!\n");
+  }
+}
 
 TEST_P(VariantTest, ExitCodesAndPointsAsTheJudgeReads) {
   const Variant& v = GetParam();
@@ -363,6 +426,7 @@ TEST_P(VariantTest, ExitCodesAndPointsAsTheJudgeReads) {
     EXPECT_EQ(to_file.files.at("res"), v.points_result);
     EXPECT_EQ(appes.files.at("res"), v.points_xml);
   }
+  expect_broken_calls_write_nothing(program, v);
   remove_directory(program.substr(0, program.rfind('/')));
 }
 
@@ -415,6 +479,7 @@ TEST_P(CallTest, WordsAsTestlibTakesThem) {
 }
 
 const std::string usage_failure = "FAIL usage: testlib-vilmak INPUT OUTPUT ANSWER [RESULT_FILE [-appes]], not ";
+const std::string unknown_option = " (known: --testset NAME, --group NAME, and -appes after RESULT_FILE)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CallTest,
@@ -434,7 +499,28 @@ INSTANTIATE_TEST_SUITE_P(
                     CallCase{"fifth_word_not_appes", {"in", "out", "ans", "res", "-xml"}, 3,
                              "FAIL the fifth word must be -appes or -APPES, not -xml\n"},
                     CallCase{"result_file_in_no_folder", {"in", "out", "ans", "no/res"}, 3,
-                             "FAIL cannot write the result file no/res: No such file or directory\n"}),
+                             "FAIL cannot write the result file no/res: No such file or directory\n"},
+                    // A word that starts with '-' is never a file, in front of the files too.
+                    CallCase{"option_of_another_form", {"--time-bound=2", "in", "out", "ans"}, 3,
+                             "FAIL unknown option --time-bound=2" + unknown_option},
+                    CallCase{"double_dash", {"--", "in", "out", "ans"}, 3, "FAIL unknown option --" + unknown_option},
+                    CallCase{"testset_with_equals", {"--testset=x", "in", "out", "ans"}, 3,
+                             "FAIL unknown option --testset=x" + unknown_option},
+                    CallCase{"dash_among_files", {"in", "-", "ans"}, 3, "FAIL unknown option -" + unknown_option},
+                    CallCase{"appes_fourth", {"in", "out", "ans", "-appes"}, 3,
+                             "FAIL -appes comes fifth, after RESULT_FILE, not as RESULT_FILE\n"},
+                    // The jury's files are never the result file.
+                    CallCase{"result_file_is_answer", {"in", "out", "ans", "ans"}, 3,
+                             "FAIL RESULT_FILE ans is the same file as ANSWER ans: the result would overwrite it\n"},
+                    CallCase{"result_file_is_input", {"in", "out", "ans", "in", "-appes"}, 3,
+                             "FAIL RESULT_FILE in is the same file as INPUT in: the result would overwrite it\n"},
+                    CallCase{"result_file_is_output", {"in", "out", "ans", "./out"}, 3,
+                             "FAIL RESULT_FILE ./out is the same file as OUTPUT out: the result would overwrite it\n"},
+                    // An empty word names no file: standard input is never the output.
+                    CallCase{"empty_output", {"in", "", "ans"}, 3, "FAIL OUTPUT is an empty word: it names no file\n"},
+                    CallCase{"empty_answer", {"in", "out", ""}, 3, "FAIL ANSWER is an empty word: it names no file\n"},
+                    CallCase{"empty_result_file", {"in", "out", "ans", ""}, 3,
+                             "FAIL RESULT_FILE is an empty word: it names no file\n"}),
     CaseName());
 
 TEST(Calls, UpperCaseAppesAndAnEscapedReason) {
@@ -464,15 +550,47 @@ TEST(Calls, StandardOutputStaysEmpty) {
   EXPECT_EQ(outcome.errors, "ok OK!\n");
 }
 
+// Alone, --help, -h and --version exit 0. Anywhere among other words they
+// still show their text and touch no file, but exit with FAIL: a judge that
+// passed one reads no verdict.
 TEST(Calls, HelpAndVersionTouchNoFile) {
   for (const std::string word : {"--help", "-h", "--version"}) {
-    SCOPED_TRACE(word);
-    ScratchDirectory folder;
-    const RunOutcome outcome = run_program_prepared(folder.path(), "testlib-olmo", {word}, {});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.screen.rfind(word == "--version" ? "testlib-olmo " : "usage: testlib-olmo ", 0), 0u);
-    EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{});
+    for (const bool alone : {true, false}) {
+      SCOPED_TRACE(word + (alone ? " alone" : " among the files"));
+      ScratchDirectory folder;
+      const Files files = {{"in", "1\n"}, {"out", "ab xo\n"}, {"ans", "ab xo\n"}};
+      if (!alone) folder.put(files);
+      const std::vector<std::string> words =
+          alone ? std::vector<std::string>{word} : std::vector<std::string>{"in", "out", word, "ans"};
+      const RunOutcome outcome = run_program_prepared(folder.path(), "testlib-olmo", words, {});
+      EXPECT_EQ(outcome.status, alone ? 0 : 3);
+      EXPECT_EQ(outcome.errors, "");
+      EXPECT_EQ(outcome.screen.rfind(word == "--version" ? "testlib-olmo " : "usage: testlib-olmo ", 0), 0u);
+      EXPECT_EQ(outcome.files, alone ? Files{} : files);
+    }
+  }
+}
+
+// A second name for a jury's file, a hard link or a symbolic link, is that
+// file: refused as the result file, which is then never written.
+TEST(Calls, ResultFileThatIsAJuryFileByIdentity) {
+  ScratchDirectory folder;
+  folder.put({{"in", "1\n"}, {"out", "17\n"}, {"ans", "17\n"}});
+  ASSERT_EQ(link((folder.path() + "/ans").c_str(), (folder.path() + "/hard").c_str()), 0);
+  ASSERT_EQ(symlink("out", (folder.path() + "/soft").c_str()), 0);
+  const struct {
+    std::string name;
+    std::string role;
+  } seconds[] = {{"hard", "ANSWER ans"}, {"soft", "OUTPUT out"}};
+  for (const auto& second : seconds) {
+    SCOPED_TRACE(second.name);
+    const RunOutcome outcome =
+        run_program_prepared(folder.path(), "testlib-vilmak", {"in", "out", "ans", second.name, "-appes"}, {});
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.errors, "FAIL RESULT_FILE " + second.name + " is the same file as " + second.role +
+                                  ": the result would overwrite it\n");
+    EXPECT_EQ(read_file(folder.path() + "/ans"), "17\n");
+    EXPECT_EQ(read_file(folder.path() + "/out"), "17\n");
   }
 }
 
@@ -513,8 +631,10 @@ TEST(Limits, OpensOnlyTheThreeFilesAndTheResultFileAndStartsNothing) {
   for (const std::string& call : traced_calls(read_file(folder.path() + "/trace"))) {
     std::smatch match;
     if (call.rfind("execve(", 0) == 0) ++execs;
-    EXPECT_EQ(call.find("clone"), std::string::npos) << call;
-    EXPECT_EQ(call.find("fork("), std::string::npos) << call;
+    // By the call's name, not anywhere in the line: the program's path may
+    // hold "clone" or "fork" wherever the tree was cloned.
+    static const std::regex process_start("^(v?fork|clone3?)\\(.*");
+    EXPECT_FALSE(std::regex_match(call, process_start)) << call;
     if (std::regex_match(call, match, open_call)) opened.push_back(match[1].str() + " " + match[2].str());
   }
   EXPECT_EQ(execs, 1);
@@ -552,9 +672,8 @@ TEST(Limits, GradesUnderAFileSizeAndProcessLimitOfZero) {
 // failure: a judge that reads the exit status never takes the refusal for an
 // accepted answer, and the output is never graded as the answer.
 TEST(JudgePrograms, RefuseTestlibsCall) {
-  for (const char* checker : {"tavik", "zarpa", "olmo", "vilmak"}) {
-    SCOPED_TRACE(checker);
-    const std::string name = checker;
+  for (const std::string& name : registry_names()) {
+    SCOPED_TRACE(name);
     ScratchDirectory folder;
     const Files files = {{"in", "5 3 4\n"}, {"out", "wrong\n"}, {"ans", "1 2\n"}};
     folder.put(files);
@@ -571,6 +690,32 @@ TEST(JudgePrograms, RefuseTestlibsCall) {
       EXPECT_EQ(outcome.files, files);
     }
   }
+}
+
+// CMS's own names in testlib's order (the output second, named
+// user_output.txt, the answer third) are testlib's call too: graded as CMS's,
+// the answer would be taken for the output. Missing jury files and too few
+// words are refused with the same status, never a wrong answer.
+TEST(JudgePrograms, RefuseCmsNamesInTestlibsOrderAndBrokenCalls) {
+  ScratchDirectory folder;
+  const Files files = {{"in", "1\n"}, {"user_output.txt", "ab xo\ncd\n"}, {"correct_output.txt", "ab XO\ncd\n"}};
+  folder.put(files);
+  const std::vector<std::string> calls[] = {
+      {"in", "user_output.txt", "correct_output.txt"},
+      {"in", "user_output.txt"},
+      {"in", "user_output.txt", "missing.ans"},
+  };
+  for (const std::vector<std::string>& words : calls) {
+    SCOPED_TRACE(words.back());
+    const RunOutcome outcome = run_program_prepared(folder.path(), "judge-olmo", words, {});
+    EXPECT_EQ(outcome.status, 3) << outcome.errors;
+    EXPECT_EQ(outcome.screen, "");
+    EXPECT_EQ(outcome.files, files);
+  }
+  const RunOutcome refused =
+      run_program_prepared(folder.path(), "judge-olmo", {"in", "user_output.txt", "correct_output.txt"}, {});
+  EXPECT_EQ(refused.errors.rfind("FAIL judge-olmo takes three files only as CMS names them", 0), 0u)
+      << refused.errors;
 }
 
 }  // namespace

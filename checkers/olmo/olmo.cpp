@@ -46,7 +46,7 @@ const CheckerConfig olmo_config = {
     .absence_message = "Fisier de iesire absent",
 };
 
-void check_olmo(TestRun& run) {
+Verdict check_olmo(TestRun& run) {
   bool penalised = false;
   while (!guarded_seek_eof(run, run.output) && !guarded_seek_eof(run, run.reference)) {
     ShortText candidate_line = guarded_take_line(run, run.output);
@@ -56,7 +56,7 @@ void check_olmo(TestRun& run) {
       penalised = true;
     }
     const ShortText reference_line = guarded_take_line(run, run.reference);
-    if (candidate_line.view() != reference_line.view()) report_verdict(run, 0, "Mesaj decodificat eronat");
+    if (candidate_line.view() != reference_line.view()) return Verdict(0, "Mesaj decodificat eronat");
     // Lines alike in both files once X and O are lowered match, and cost
     // what they would cost read one by one.
     const std::size_t passed_penalties = skip_equal_lines(run.output, run.reference, penalty_letters);
@@ -65,13 +65,13 @@ void check_olmo(TestRun& run) {
       penalised = true;
     }
   }
-  if (!guarded_seek_eof(run, run.output)) report_verdict(run, 0, "Fisier de iesire prea lung");
-  if (!guarded_seek_eof(run, run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt");
-  if (penalised) report_verdict(run, static_cast<uint8_t>(run.score), penalty_note);
-  report_verdict(run, full_mark, "OK!");
+  if (!guarded_seek_eof(run, run.output)) return Verdict(0, "Fisier de iesire prea lung");
+  if (!guarded_seek_eof(run, run.reference)) return Verdict(0, "Fisier de iesire prea scurt");
+  if (penalised) return Verdict(static_cast<uint8_t>(run.score), penalty_note);
+  return Verdict(full_mark, "OK!");
 }
 
-void enter_olmo(TestRun& run) {
-  open_output(run, olmo_config);
-  check_olmo(run);
+Verdict enter_olmo(TestRun& run) {
+  if (!open_output(run, olmo_config)) return absence_verdict(olmo_config);
+  return check_olmo(run);
 }

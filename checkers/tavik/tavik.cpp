@@ -43,13 +43,13 @@ TavikInput read_tavik_input(TestRun& run) {
   input.panels_given = guarded_read_int16(run, run.input);
   guarded_skip_line(run, run.input);
   close(run.input);
-  check_io(run.ending);
+  check_io(run.error);
   return input;
 }
 
-void check_tavik(TestRun& run, const TavikInput& input) {
-  if (seek_eof(run.output)) report_verdict(run, 0, "Fisier existent dar GOL:");
-  // Not guarded: a token that is not a number surfaces in report_verdict.
+Verdict check_tavik(TestRun& run, const TavikInput& input) {
+  if (seek_eof(run.output)) return Verdict(0, "Fisier existent dar GOL:");
+  // Not guarded: a token that is not a number surfaces at the verdict's step.
   const int16_t expected_length = read_int16(run.reference);
   const int16_t minimal_panels = read_int16(run.reference);
   const int16_t candidate_length = read_int16(run.output);
@@ -58,18 +58,18 @@ void check_tavik(TestRun& run, const TavikInput& input) {
   show_compared_values(candidate_length, expected_length, input.panels_given, candidate_panels, minimal_panels);
 
   if (expected_length != candidate_length)
-    report_verdict(run, 0, "Valoare gresita pentru minim acoperit de panouri:");
+    return Verdict(0, "Valoare gresita pentru minim acoperit de panouri:");
   if (candidate_panels > input.panels_given)
-    report_verdict(run, 0, "Valoare gresita pentru numar de panouri, mai mare decat posibilul:");
-  if (candidate_panels < 0) report_verdict(run, 0, "Valoare negativa pentru numarul de panouri:");
-  if (candidate_panels < minimal_panels) report_verdict(run, 0, "Valoare mai mica decat minimul posibil:");
+    return Verdict(0, "Valoare gresita pentru numar de panouri, mai mare decat posibilul:");
+  if (candidate_panels < 0) return Verdict(0, "Valoare negativa pentru numarul de panouri:");
+  if (candidate_panels < minimal_panels) return Verdict(0, "Valoare mai mica decat minimul posibil:");
   if (candidate_panels > input.replace_count)
-    report_verdict(run, 0, "Numar de panouri incorect fata de numar de tavik de inlocuit:");
-  report_verdict(run, full_mark, "OK!");
+    return Verdict(0, "Numar de panouri incorect fata de numar de tavik de inlocuit:");
+  return Verdict(full_mark, "OK!");
 }
 
-void enter_tavik(TestRun& run) {
+Verdict enter_tavik(TestRun& run) {
   const TavikInput input = read_tavik_input(run);
-  open_output(run, tavik_config);
-  check_tavik(run, input);
+  if (!open_output(run, tavik_config)) return absence_verdict(tavik_config);
+  return check_tavik(run, input);
 }

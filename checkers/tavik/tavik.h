@@ -15,8 +15,9 @@ struct TavikInput {
 };
 TavikInput read_tavik_input(TestRun& run);
 
-[[noreturn]] void check_tavik(TestRun& run, const TavikInput& input);
+Verdict check_tavik(TestRun& run, const TavikInput& input);
 
 // The entry, after the start-up has opened the reference: the steps of the
-// check in their order, from the output's opening to the verdict.
-[[noreturn]] void enter_tavik(TestRun& run);
+// check in their order, from the output's opening to the verdict, which it
+// gives back.
+Verdict enter_tavik(TestRun& run);

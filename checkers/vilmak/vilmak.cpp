@@ -9,16 +9,16 @@ const CheckerConfig vilmak_config = {
     .absence_message = "Fisier de iesire absent",
 };
 
-void check_vilmak(TestRun& run) {
-  if (seek_eof(run.output)) report_verdict(run, 0, "Fisier existent dar GOL");
-  // Not guarded: a token that is not a number surfaces in report_verdict.
+Verdict check_vilmak(TestRun& run) {
+  if (seek_eof(run.output)) return Verdict(0, "Fisier existent dar GOL");
+  // Not guarded: a token that is not a number surfaces at the verdict's step.
   const int32_t expected_count = read_int(run.reference);
   const int32_t candidate_count = read_int(run.output);
-  if (candidate_count != expected_count) report_verdict(run, 0, "Valoare gresita pentru numar de dreptunghiuri");
-  report_verdict(run, full_mark, "OK!");
+  if (candidate_count != expected_count) return Verdict(0, "Valoare gresita pentru numar de dreptunghiuri");
+  return Verdict(full_mark, "OK!");
 }
 
-void enter_vilmak(TestRun& run) {
-  open_output(run, vilmak_config);
-  check_vilmak(run);
+Verdict enter_vilmak(TestRun& run) {
+  if (!open_output(run, vilmak_config)) return absence_verdict(vilmak_config);
+  return check_vilmak(run);
 }

@@ -26,7 +26,7 @@ bool matches(const Matrix& expected, int row_count, int column_count, int row, i
   return expected[row][column] == value;
 }
 
-Walk compare_output(const TestRun& run, TextFile& output, const Matrix& expected, int row_count, int column_count) {
+Walk compare_output(TestRun& run, TextFile& output, const Matrix& expected, int row_count, int column_count) {
   Walk walk;
   walk.row = 1;
   while (!guarded_seek_eof(run, output) && walk.all_equal) {
@@ -52,12 +52,12 @@ const CheckerConfig zarpa_config = {
     .input_name = "Zarpa.in",
 };
 
-void check_zarpa(TestRun& run) {
+Verdict check_zarpa(TestRun& run) {
   open_input(run, zarpa_config.input_name);
   const int16_t column_count = guarded_read_int16(run, run.input);
   const int16_t row_count = guarded_read_int16(run, run.input);
   guarded_skip_line(run, run.input);
-  if (column_count > max_size || row_count > max_size) run_error(run.ending, code_size_out_of_range);
+  if (column_count > max_size || row_count > max_size) return run_error(run.error, code_size_out_of_range);
 
   Matrix expected{};
   for (int row = 1; row <= row_count; ++row) {
@@ -72,16 +72,16 @@ void check_zarpa(TestRun& run) {
     message.append(" coloana ");
     append_decimal(message, walk.column, 4);
     message.append(" : ");
-    report_verdict(run, 0, message.view());
+    return Verdict(0, message.view());
   }
-  if (walk.row != row_count) report_verdict(run, 0, "Numar de linii incorecte pentru matrice:");
+  if (walk.row != row_count) return Verdict(0, "Numar de linii incorecte pentru matrice:");
   // With no line compared there is no last line whose count could differ.
-  if (walk.row > 0 && walk.column != column_count) report_verdict(run, 0, "Numar de coloane incorecte pentru matrice:");
-  if (!guarded_seek_eof(run, run.reference)) report_verdict(run, 0, "Fisier de iesire prea scurt: ");
-  report_verdict(run, full_mark, "OK!");
+  if (walk.row > 0 && walk.column != column_count) return Verdict(0, "Numar de coloane incorecte pentru matrice:");
+  if (!guarded_seek_eof(run, run.reference)) return Verdict(0, "Fisier de iesire prea scurt: ");
+  return Verdict(full_mark, "OK!");
 }
 
-void enter_zarpa(TestRun& run) {
-  open_output(run, zarpa_config);
-  check_zarpa(run);
+Verdict enter_zarpa(TestRun& run) {
+  if (!open_output(run, zarpa_config)) return absence_verdict(zarpa_config);
+  return check_zarpa(run);
 }

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "result_files/result_file.h"
 #include "run/standard_descriptors.h"
 #include "run/run_end.h"
@@ -46,105 +44,95 @@ TestNumber parse_test_number(int argc, char** argv) {
   return {0, false};
 }
 
-void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv) {
-  show_usage_when_asked(argc, argv, {config.output_name, config.reference_name, config.input_name});
-  prepare_process();
+bool start_test_run(TestRun& run, std::string_view program, const CheckerConfig& config, int argc, char** argv) {
+  const ProgramFiles files = {program, config.output_name, config.reference_name, config.input_name};
+  if (show_usage_when_asked(run.error, argc, argv, files)) return false;
+  if (!prepare_process(run.error)) return false;
   const TestNumber number = parse_test_number(argc, argv);
   run.test_number = number.value;
   if (!number.given) {
     write_str(screen(), "nr test");
     write_line_end(screen());
-    check_io(run.ending, RunStep::no_test_number);
+    if (!check_io(run.error, RunStep::no_test_number)) return false;
   }
 
   assign(run.reference, config.reference_name);
   open_read(run.reference);
-  check_io(run.ending, RunStep::reference);
+  if (!check_io(run.error, RunStep::reference)) return false;
 
   assign(run.tally, tally_name);
   open_result_file(run.tally, "");
-  check_io(run.ending, RunStep::tally);
+  if (!check_io(run.error, RunStep::tally)) return false;
   assign(run.score_sheet, score_sheet_name);
   open_result_file(run.score_sheet, config.score_sheet_header);
-  check_io(run.ending, RunStep::score_sheet);
+  return check_io(run.error, RunStep::score_sheet);
 }
 
 void open_input(TestRun& run, std::string_view name, SourceLocation where) {
-  if (run.input.mode() == FileMode::reading) return;
+  if (run.error.failed() || run.source == FileSource::given_open) return;
   assign(run.input, name);
   open_read(run.input);
-  check_io(run.ending, where);
+  check_io(run.error, where);
 }
 
-void open_output(TestRun& run, const CheckerConfig& config) {
+bool open_output(TestRun& run, const CheckerConfig& config) {
   run.score = full_mark;
-  if (run.output.mode() == FileMode::reading) return;
+  if (run.error.failed()) return false;
+  if (run.source == FileSource::given_open) return true;
   assign(run.output, config.output_name);
   const ReadOpen opened = open_read(run.output);
   const int16_t output_code = io_result();
   // A directory that cannot be listed may hide the output under another
   // spelling: that is the harness's doing, not an absent answer.
-  if (opened == ReadOpen::folder_not_listed) run_error(run.ending, output_code, RunStep::output_name);
+  if (opened == ReadOpen::folder_not_listed) {
+    run_error(run.error, output_code, RunStep::output_name);
+    return false;
+  }
   // Too many open files, or no memory, is the harness's limit, not the contestant's doing.
   if (output_code == code_too_many_open_files || output_code == code_heap_overflow) {
-    run_error(run.ending, output_code, RunStep::output);
+    run_error(run.error, output_code, RunStep::output);
+    return false;
   }
-  if (output_code != 0 || is_reference_or_input(run, config)) report_verdict(run, 0, config.absence_message);
+  return output_code == 0 && !is_reference_or_input(run, config);
 }
 
-VerdictText::VerdictText(std::string_view message, uint8_t points) {
-  const auto put = [this](std::string_view text) {
-    for (const char c : text) bytes_[length_++] = c;
-  };
-  put(message.substr(0, max_message_length));
-  message_length_ = length_;
-  put(" ");
-  put(DecimalText(points).view());
-  put(points_word);
-}
+Verdict absence_verdict(const CheckerConfig& config) { return Verdict(0, config.absence_message); }
 
-void report_verdict(TestRun& run, uint8_t points, std::string_view message) {
-  const VerdictText verdict(message, points);
-  if (run.ending != harness_ending) {
-    // A read that failed unguarded is the run's end, as in the harness.
-    check_io(run.ending, RunStep::verdict_line);
-    run.ending->verdict(points, verdict.message(), verdict.view());
-  }
-
+void report_verdict(TestRun& run, const Verdict& verdict) {
   TextWriter* const lines[] = {&screen(), &run.score_sheet};
   for (TextWriter* file : lines) {
     write_str(*file, "Test ");
     write_int(*file, run.test_number);
     write_char(*file, ' ');
-    write_str(*file, verdict.view());
+    write_str(*file, verdict.line());
     write_line_end(*file);
-    check_io(run.ending, RunStep::verdict_line);
+    if (!check_io(run.error, RunStep::verdict_line)) return;
   }
 
-  write_int(run.tally, points);
+  write_int(run.tally, verdict.points());
   write_char(run.tally, ' ');
   write_int(run.tally, run.test_number);
   write_line_end(run.tally);
-  check_io(run.ending, RunStep::tally_line);
+  if (!check_io(run.error, RunStep::tally_line)) return;
 
   // Both lines or neither: a harness that grades the test again must not
   // find it counted twice.
   close_pair(run.tally, run.score_sheet);
-  check_io(run.ending, RunStep::result_close);
-  end_run(0);
+  check_io(run.error, RunStep::result_close);
 }
 
-void run_checker_program(const CheckerEntry& checker, int argc, char** argv) {
-  static TestRun run;  // static storage: its files hold their read buffers in place
-  start_test_run(run, *checker.config, argc, argv);
-  checker.enter(run);
-  std::abort();  // an entry never returns
+int run_checker_program(const CheckerEntry& checker, TestRun& run, int argc, char** argv) {
+  if (start_test_run(run, checker.name, *checker.config, argc, argv)) {
+    const Verdict verdict = checker.enter(run);
+    if (!run.error.failed()) report_verdict(run, verdict);
+  }
+  return end_run(run.error);
 }
 
-void run_checker_on_files(const CheckerEntry& checker, TestRun& run, GivenFiles files, ReadRules judge_files,
-                          RunEnding* ending) {
+CheckOutcome run_checker_on_files(const CheckerEntry& checker, TestRun& run, GivenFiles files, ReadRules judge_files) {
   run.test_number = 0;
-  run.ending = ending;
+  run.source = FileSource::given_open;
+  run.error = RunError();
   if (checker.config->input_name.empty()) {
     close(files.input);
   } else {
@@ -154,6 +142,9 @@ void run_checker_on_files(const CheckerEntry& checker, TestRun& run, GivenFiles 
   // The team's output ends where it ends: a number missing there is the
   // contestant's, read as the contest's rules read it.
   open_read_descriptor(run.output, files.output, {judge_files.line_ends, MissingNumber::reads_zero});
-  checker.enter(run);
-  std::abort();  // an entry never returns
+  const Verdict verdict = checker.enter(run);
+  // A read that failed unguarded is the run's end, as in the harness.
+  check_io(run.error, RunStep::verdict_line);
+  io_result();
+  return {verdict, run.error};
 }

@@ -8,7 +8,6 @@
 #include "text/text_file.h"
 
 inline constexpr int16_t full_mark = 10;
-inline constexpr std::size_t max_message_length = 255;
 
 // The constants of one checker.
 struct CheckerConfig {
@@ -21,8 +20,12 @@ struct CheckerConfig {
   std::string_view input_name = {};
 };
 
-// The state of the process's one run. The program's entry holds it for the
-// whole process and hands it to each step.
+// Where a run's test files come from: the contest's harness leaves them in
+// the working folder under the checker's names; a judge program gives them
+// open, wherever they lie (run_checker_on_files).
+enum class FileSource { working_folder, given_open };
+
+// The state of one run, handed to each step. Whoever starts the run holds it.
 struct TestRun {
   int16_t test_number = 0;
   int16_t score = 0;
@@ -31,9 +34,8 @@ struct TestRun {
   TextFile input;
   TextFile score_sheet;
   TextFile tally;
-  // Where the run's end goes: the harness's, or a judge's, set where a judge
-  // program's run starts (run_checker_on_files).
-  RunEnding* ending = harness_ending;
+  FileSource source = FileSource::working_folder;
+  RunError error;
 };
 
 inline constexpr std::string_view score_sheet_name = "borderou.rez";
@@ -41,42 +43,28 @@ inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 
 // The start-up: start_test_run, then the checker's entry (its registry line),
 // which calls open_output and runs the check; a check that reads the test's
-// input file opens it itself (open_input).
+// input file opens it itself (open_input). The entry gives back the verdict.
 
-// Prepares the process (prepare_process, standard_descriptors.h), takes the
-// test number and opens the reference and the result files, or ends the run
-// with a run-time error report.
-void start_test_run(TestRun& run, const CheckerConfig& config, int argc, char** argv);
+// Answers --help, -h or --version (usage.h), else prepares the process
+// (prepare_process, standard_descriptors.h), takes the test number and opens
+// the reference and the result files. False when the run ends here: the
+// usage or the version shown, or a run-time error in run.error. `program`,
+// the checker's registry name, is the name its usage and version text give it.
+bool start_test_run(TestRun& run, std::string_view program, const CheckerConfig& config, int argc, char** argv);
 
-// Opens the output and sets the score to the full mark. An output that cannot
-// be opened ends the run with the absence verdict, or with run-time error 4
-// when too many files are open. An output the run holds open already (a
-// judge's, opened where it lies) is not looked up by name.
-void open_output(TestRun& run, const CheckerConfig& config);
+// Opens the output and sets the score to the full mark. False when there is
+// no output to check: it cannot be opened, and the run's verdict is the
+// absence verdict (absence_verdict), or too many files are open and the run
+// has failed with run-time error 4. A judge's run was given its output open.
+bool open_output(TestRun& run, const CheckerConfig& config);
+Verdict absence_verdict(const CheckerConfig& config);
 
-// Opens the test's input file `name`, guarded, unless the run holds it open
-// already (a judge's).
+// Opens the test's input file `name`, guarded, unless a judge gave it open.
 void open_input(TestRun& run, std::string_view name, SourceLocation where = SourceLocation::current());
 
-// Writes the verdict to the screen, the score sheet and the tally, closes the
-// result files and ends the run with status 0.
-[[noreturn]] void report_verdict(TestRun& run, uint8_t points, std::string_view message);
-
-// A verdict as its lines show it: after "Test N " on the screen and in the
-// score sheet, "MESSAGE POINTS puncte"; in the tally, "POINTS N". The message
-// is cut to max_message_length here, the one place that cuts it.
-inline constexpr std::string_view points_word = " puncte";
-class VerdictText {
- public:
-  VerdictText(std::string_view message, uint8_t points);
-  std::string_view view() const { return {bytes_, length_}; }
-  std::string_view message() const { return {bytes_, message_length_}; }
-
- private:
-  char bytes_[max_message_length + 16];
-  std::size_t length_ = 0;
-  std::size_t message_length_ = 0;
-};
+// Writes the verdict to the screen, the score sheet and the tally, and closes
+// the result files; a failure stops it, in run.error.
+void report_verdict(TestRun& run, const Verdict& verdict);
 
 // The test number that argument 2 of the command line gives; false when its
 // first byte is not a digit.
@@ -91,13 +79,15 @@ TestNumber parse_test_number(int argc, char** argv);
 struct CheckerEntry {
   std::string_view name;
   const CheckerConfig* config;
-  // The checker's steps after the start-up (enter_<name>); never returns.
-  void (*enter)(TestRun& run);
+  // The checker's steps after the start-up (enter_<name>): its verdict, of no
+  // account when run.error holds a run-time error.
+  Verdict (*enter)(TestRun& run);
 };
 
-// The whole run of a checker started by the contest's harness: the start-up in
-// the working folder, then the entry. Never returns.
-[[noreturn]] void run_checker_program(const CheckerEntry& checker, int argc, char** argv);
+// The whole run of a checker started by the contest's harness, in `run`: the
+// start-up in the working folder, the entry, the verdict reported, then the
+// end of the run (end_run). Gives the exit status, for main to end with.
+int run_checker_program(const CheckerEntry& checker, TestRun& run, int argc, char** argv);
 
 // The test's files of a judge program's run, already open wherever they lie.
 struct GivenFiles {
@@ -106,10 +96,17 @@ struct GivenFiles {
   int output;
 };
 
-// The run of a judge program, on the given files: test 0, no result files,
-// the input closed when the checker reads none, the judge's own files (the
-// input and the reference) read by `judge_files` and the output by the same
-// line ends with a missing number read as 0 (the contestant's); the run's end
-// goes to `ending`. Then the entry. Never returns.
-[[noreturn]] void run_checker_on_files(const CheckerEntry& checker, TestRun& run, GivenFiles files,
-                                       ReadRules judge_files, RunEnding* ending);
+// How a judge's run of a check ended: its verdict, unless `error` holds the
+// run-time error that stopped it.
+struct CheckOutcome {
+  Verdict verdict;
+  RunError error;
+};
+
+// The run of a check for a judge program, in `run`, on the given files: test
+// 0, no result files, the input closed when the checker reads none, the
+// judge's own files (the input and the reference) read by `judge_files` and
+// the output by the same line ends with a missing number read as 0 (the
+// contestant's). Then the entry. The I/O status is clear again when it
+// returns; the files stay open, for the caller to look at and close.
+CheckOutcome run_checker_on_files(const CheckerEntry& checker, TestRun& run, GivenFiles files, ReadRules judge_files);

@@ -1,5 +1,6 @@
 #pragma once
 
-// The one place where the process ends. Programs exit; a fuzz build links its
-// own definition that hands control back to the fuzzer instead.
+// The process's end, called only by a program's main and by a judge program
+// once it has graded. Programs exit; a fuzz build links its own definition
+// that hands control back to the fuzzer instead.
 [[noreturn]] void exit_process(int status);

@@ -1,40 +1,66 @@
 #include "run/run_end.h"
 
-#include "run/process_exit.h"
 #include "status/error_report.h"
 #include "status/io_status.h"
 #include "text/screen.h"
+#include "text/short_text.h"
+
+Verdict::Verdict(uint8_t points, std::string_view message) : points_(points) {
+  const auto put = [this](std::string_view text) {
+    for (const char c : text) bytes_[length_++] = c;
+  };
+  put(message.substr(0, max_message_length));
+  message_length_ = length_;
+  put(" ");
+  put(DecimalText(points).view());
+  put(points_word);
+}
+
+void RunError::record(const RunTimeErrorReport& report) {
+  if (failed_) return;
+  failed_ = true;
+  report_ = report;
+}
 
 namespace {
 
-// The report's line to the screen, then the exit; a judge program's ending
-// takes it instead.
-[[noreturn]] void report_and_exit(RunEnding* ending, const RunTimeErrorReport& report) {
-  if (ending != harness_ending) ending->run_time_error(report);
-  close_screen();
-  write_screen_directly(report.with_line_end());
-  exit_process(report.code() & 0xFF);
+// The pending code, left pending: the run does nothing more.
+int16_t code_left_pending() {
+  const int16_t code = io_result();
+  set_io_status(code);
+  return code;
+}
+
+// The code stays pending: the run does nothing more.
+void fail_run(RunError& error, int code, const RunTimeErrorReport& report) {
+  set_io_status(static_cast<int16_t>(code));
+  error.record(report);
 }
 
 }  // namespace
 
-void check_io(RunEnding* ending, SourceLocation where) {
+bool check_io(RunError& error, SourceLocation where) {
   flush_screen();
-  if (io_pending()) run_error(ending, io_result(), where);
+  if (io_pending()) error.record(RunTimeErrorReport(code_left_pending(), where));
+  return !error.failed();
 }
 
-void run_error(RunEnding* ending, int code, SourceLocation where) {
-  report_and_exit(ending, RunTimeErrorReport(code, where));
+Verdict run_error(RunError& error, int code, SourceLocation where) {
+  fail_run(error, code, RunTimeErrorReport(code, where));
+  return Verdict(0, "");
 }
 
-void check_io(RunEnding* ending, RunStep step) {
+bool check_io(RunError& error, RunStep step) {
   flush_screen();
-  if (io_pending()) run_error(ending, io_result(), step);
+  if (io_pending()) error.record(RunTimeErrorReport(code_left_pending(), step));
+  return !error.failed();
 }
 
-void run_error(RunEnding* ending, int code, RunStep step) { report_and_exit(ending, RunTimeErrorReport(code, step)); }
+void run_error(RunError& error, int code, RunStep step) { fail_run(error, code, RunTimeErrorReport(code, step)); }
 
-void end_run(int status) {
+int end_run(const RunError& error) {
   close_screen();
-  exit_process(status);
+  if (!error.failed()) return 0;
+  write_screen_directly(error.report().with_line_end());
+  return error.report().code() & 0xFF;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -7,45 +8,68 @@
 #include "status/run_step.h"
 #include "status/source_location.h"
 
-// The two ways a run ends: the run-time error report, or normally. Both flush
-// and close the screen first.
+// The two ways a run ends, a verdict or a run-time error. Each is a value that
+// goes back to whoever started the run, the contest's main or a judge's
+// grading, which shows it and ends the process; nothing below them does.
 
-// Where a run's end goes, a value of the run (TestRun::ending). A checker
-// started by the contest's harness ends on the screen, in the result files and
-// in its exit status; a judge program takes the same two endings, a verdict or
-// a run-time error, to the judge's protocol instead. Both functions end the
-// run and never return.
-class RunEnding {
+inline constexpr std::size_t max_message_length = 255;
+
+// A verdict: its points and its message. As its lines show it: after "Test N "
+// on the screen and in the score sheet, "MESSAGE POINTS puncte"; in the
+// tally, "POINTS N". The message is cut to max_message_length here, the one
+// place that cuts it.
+inline constexpr std::string_view points_word = " puncte";
+class Verdict {
  public:
-  // The message as the check gave it, cut; `line`, the message with its
-  // points as the verdict line shows them.
-  [[noreturn]] virtual void verdict(uint8_t points, std::string_view message, std::string_view line) = 0;
-  [[noreturn]] virtual void run_time_error(const RunTimeErrorReport& report) = 0;
+  Verdict(uint8_t points, std::string_view message);
+  uint8_t points() const { return points_; }
+  std::string_view message() const { return {bytes_, message_length_}; }
+  // The message with its points, "MESSAGE POINTS puncte".
+  std::string_view line() const { return {bytes_, length_}; }
 
- protected:
-  ~RunEnding() = default;
+ private:
+  uint8_t points_;
+  char bytes_[max_message_length + 16];
+  std::size_t length_ = 0;
+  std::size_t message_length_ = 0;
 };
 
-// The harness's ending: the run's own value for a checker the contest's
-// harness starts, and the only one before a run exists (the usage, the
-// process's preparation).
-inline constexpr RunEnding* harness_ending = nullptr;
+// The run-time error that stopped a run, or none. The first failure found
+// (check_io, run_error) is the run's error, and the I/O status is left pending
+// with a code, so that from then on every read and write of the run does
+// nothing and every end test is true; the run's steps that would act
+// whatever the status holds (the opening of the output and the input) do
+// nothing either. A check then runs through to a verdict of no account:
+// whoever started the run takes the error instead.
+class RunError {
+ public:
+  bool failed() const { return failed_; }
+  const RunTimeErrorReport& report() const { return report_; }
+  // Keeps `report` unless the run has failed already.
+  void record(const RunTimeErrorReport& report);
 
-// Passes the screen's text on (a failure there is found here), then ends the
-// run with the run-time error report when a code is pending in the I/O status.
-void check_io(RunEnding* ending, SourceLocation where = SourceLocation::current());
+ private:
+  bool failed_ = false;
+  RunTimeErrorReport report_;
+};
 
-// Ends the run with the run-time error report for `code` (error_report.h):
-// under the harness's ending the screen is flushed, the report's line
-// follows, and the code becomes the exit status; result files still open are
-// not written out. A judge's ending takes the report instead.
-[[noreturn]] void run_error(RunEnding* ending, int code, SourceLocation where = SourceLocation::current());
+// Passes the screen's text on (a failure there is found here), then records a
+// code pending in the I/O status as the run's error, at `where`. False when the
+// run has failed, now or before.
+bool check_io(RunError& error, SourceLocation where = SourceLocation::current());
+
+// Records run-time error `code` (error_report.h) as the run's error. Gives
+// the verdict of no account that a check returns when it stops there:
+// `return run_error(run.error, code);`.
+Verdict run_error(RunError& error, int code, SourceLocation where = SourceLocation::current());
 
 // The same for a step of the start-up or the verdict: the report's location
 // is the step (run_step.h) instead of the source line.
-void check_io(RunEnding* ending, RunStep step);
-[[noreturn]] void run_error(RunEnding* ending, int code, RunStep step);
+bool check_io(RunError& error, RunStep step);
+void run_error(RunError& error, int code, RunStep step);
 
-// Ends the run normally: the screen is flushed and closed, then the process exits.
-[[noreturn]] void end_run(int status);
-
+// The end of a run that the contest's harness started: the screen's text is
+// passed on and the screen closed; after a run-time error its report's line
+// follows (result files still open are not written out). Gives the exit
+// status: 0, or the error's code.
+int end_run(const RunError& error);

@@ -35,10 +35,14 @@ int prepare_standard_descriptors() {
   return 0;
 }
 
-void prepare_process() {
-  const int error = prepare_standard_descriptors();
+bool prepare_process(RunError& error) {
+  const int failure = prepare_standard_descriptors();
   // The report reaches standard output when that one is open; a file opened
   // now could take the place of a closed one and receive the screen.
-  if (error != 0) run_error(harness_ending, host_failure_code(error), RunStep::standard_descriptors);
+  if (failure != 0) {
+    run_error(error, host_failure_code(failure), RunStep::standard_descriptors);
+    return false;
+  }
   open_screen();
+  return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/run_end.h"
+
 // Makes a process safe to run under any harness: descriptors 0, 1 and 2 that
 // were left closed are opened on /dev/null, so that no file the process opens
 // takes their place and receives what is meant for them; SIGPIPE is ignored,
@@ -14,7 +16,7 @@ int prepare_standard_descriptors();
 
 // Makes the process safe to run under any harness (standard_descriptors.h): a
 // screen whose reader went away, or a result file held at a file-size limit,
-// then gives 101. A closed standard descriptor that cannot be filled ends the
-// run at once with the run-time error report for the host's code, before any
-// file is opened. Then opens the screen.
-void prepare_process();
+// then gives 101. A closed standard descriptor that cannot be filled is the
+// run's error, with the host's code, and false: the run ends before any file
+// is opened. Then opens the screen.
+bool prepare_process(RunError& error);

@@ -7,11 +7,6 @@
 
 namespace {
 
-// Each checker is named after its problem, as its output file is.
-std::string_view program_name(const ProgramFiles& files) {
-  return files.output.substr(0, files.output.find('.'));
-}
-
 void write_line(std::string_view text) {
   write_str(screen(), text);
   write_line_end(screen());
@@ -24,7 +19,7 @@ void write_version(std::string_view name) {
 }
 
 void write_usage(const ProgramFiles& files) {
-  const std::string_view name = program_name(files);
+  const std::string_view name = files.program;
   write_str(screen(), "Usage: ");
   write_str(screen(), name);
   write_line(" WORD N");
@@ -59,15 +54,15 @@ InfoRequest info_request(int argc, char** argv) {
   return InfoRequest::none;
 }
 
-void show_usage_when_asked(int argc, char** argv, const ProgramFiles& files) {
+bool show_usage_when_asked(RunError& error, int argc, char** argv, const ProgramFiles& files) {
   const InfoRequest request = info_request(argc, argv);
-  if (request == InfoRequest::none) return;
-  prepare_process();
+  if (request == InfoRequest::none) return false;
+  if (!prepare_process(error)) return true;
   if (request == InfoRequest::version) {
-    write_version(program_name(files));
+    write_version(files.program);
   } else {
     write_usage(files);
   }
-  check_io(harness_ending, RunStep::usage);
-  end_run(0);
+  check_io(error, RunStep::usage);
+  return true;
 }

@@ -2,11 +2,14 @@
 
 #include <string_view>
 
+#include "run/run_end.h"
+
 // What a person at the keyboard asks a checker: its usage or its version. A
 // harness always passes two words, so its calls never come here.
 
-// The files of one checker, as the usage text names them.
+// One checker as the usage text names it: its registry name and its files.
 struct ProgramFiles {
+  std::string_view program;
   std::string_view output;
   std::string_view reference;
   std::string_view input;  // empty when the checker reads no input file
@@ -19,6 +22,7 @@ enum class InfoRequest { none, help, version };
 InfoRequest info_request(int argc, char** argv);
 
 // When the command line is exactly one word, "--help", "-h" or "--version",
-// writes the usage or the version and ends the run with status 0 before any
-// file is opened; otherwise does nothing.
-void show_usage_when_asked(int argc, char** argv, const ProgramFiles& files);
+// writes the usage or the version before any file is opened and gives true:
+// the run ends there, with status 0 unless `error` holds a run-time error.
+// Otherwise does nothing and gives false.
+bool show_usage_when_asked(RunError& error, int argc, char** argv, const ProgramFiles& files);

@@ -16,6 +16,8 @@
 // step's number.
 class RunTimeErrorReport {
  public:
+  // No error: code 0, at 0000:0000.
+  RunTimeErrorReport() : RunTimeErrorReport(0, 0, 0) {}
   RunTimeErrorReport(int code, SourceLocation where);
   RunTimeErrorReport(int code, RunStep step);
 

@@ -5,8 +5,8 @@
 
 // The process's one I/O status. A failing file operation leaves its code here;
 // while a code is pending, reads and writes do nothing, and the next guarded
-// operation (an operation followed at once by check_io, run_end.h) ends the
-// run with the run-time error report.
+// operation (an operation followed at once by check_io, run_end.h) makes it
+// the run's error, for the run-time error report.
 
 // Codes of this layer; host failures map to 2, 3, 4, 5, 101 and 203 (host_failure_code).
 inline constexpr int16_t code_file_not_found = 2;

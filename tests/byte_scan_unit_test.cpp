@@ -165,6 +165,7 @@ TEST(ByteScanTest, BlockTestsAgreeWithTheRules) {
   expect_every_block_test_agrees<byte_scan::block_size>();
 }
 
+#ifdef CHECKERS_AVX2
 // The flags of the CPU as the kernel lists them.
 bool cpu_has(const std::string& flag) {
   const int descriptor = ::open("/proc/cpuinfo", O_RDONLY | O_CLOEXEC);
@@ -179,6 +180,7 @@ bool cpu_has(const std::string& flag) {
   const std::string line = text.substr(flags, text.find('\n', flags + 1) - flags) + " ";
   return line.find(" " + flag + " ") != std::string::npos;
 }
+#endif
 
 // The AVX2 block tests run exactly where the C library allows them: its
 // tunables can hide AVX2, as .ci/run does for its second pass of the tests.

@@ -5,7 +5,15 @@
 #include "reading/vector_blocks.h"
 
 #include <immintrin.h>
+// The C library's header is written for C, whose _Bool GCC's C++ takes and
+// clang's does not: it is C++'s bool, and is named so only around the header.
+#ifdef __clang__
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
 
 #include "reading/alike_run.h"
 #include "reading/byte_class.h"

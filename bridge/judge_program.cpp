@@ -41,6 +41,14 @@ std::string request_failure(const ParsedRequest& parsed, const std::string& inpu
 
 }  // namespace
 
+int time_bound_status(const ParsedRequest& parsed) {
+  return parsed.failure.empty() ? judge_error_status(parsed.request.protocol) : refusal_status;
+}
+
+void refuse_judge_request(const ParsedRequest& parsed) {
+  report_judge_error(parsed.request, parsed.failure, refusal_status);
+}
+
 InfoRequest info_request_anywhere(int argc, char** argv) {
   InfoRequest info = InfoRequest::none;
   for (int index = 1; index < argc; ++index) {
@@ -51,17 +59,18 @@ InfoRequest info_request_anywhere(int argc, char** argv) {
   return info;
 }
 
-void answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
-                         int status_among_words, bool alone) {
+void answer_info_request_if_asked(int argc, char** argv, const std::string& program, const std::string& usage,
+                                  int status_among_words) {
+  const InfoRequest info = info_request_anywhere(argc, argv);
+  if (info == InfoRequest::none) return;
   const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
-  const bool written = write_text(1, text);
-  if (!alone) exit_process(status_among_words);
+  const bool written = write_text(judge_standard_output(), text);
+  if (argc != 2) exit_process(status_among_words);
   exit_process(written ? 0 : 1);
 }
 
 std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {
-  const InfoRequest info = info_request_anywhere(argc, argv);
-  if (info != InfoRequest::none) answer_info_request(info, program, usage, refusal_status, argc == 2);
+  answer_info_request_if_asked(argc, argv, program, usage, refusal_status);
   // Asked before a closed standard input can be given /dev/null in its place,
   // and a closed standard error likewise.
   note_standard_error_at_start();
@@ -79,10 +88,9 @@ std::string start_judge_program(int argc, char** argv, const std::string& progra
 // refusal_status, at the bound too.
 void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure) {
   const JudgeRequest& request = parsed.request;
-  const bool refused = !parsed.failure.empty();
-  const int status = refused ? refusal_status : judge_error_status(request.protocol);
+  const int status = time_bound_status(parsed);
   start_time_bound(request, status);
-  if (refused) report_judge_error(request, parsed.failure, status);
+  if (!parsed.failure.empty()) refuse_judge_request(parsed);
   const std::string failure = request_failure(parsed, input_failure);
   if (!failure.empty()) report_judge_error(request, failure, status);
   const std::string aside = set_standard_output_aside();

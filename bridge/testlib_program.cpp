@@ -12,7 +12,6 @@
 #include "standard_streams.h"
 #include "testlib_report.h"
 #include "testlib_request.h"
-#include "run/usage.h"
 
 namespace {
 
@@ -30,28 +29,29 @@ std::string discard_standard_output() {
   return set_standard_output_aside();
 }
 
-JudgeRequest refused_call(JudgeRequest request) {
-  request.result_file.clear();
-  request.appes = false;
-  return request;
-}
-
 }  // namespace
 
+void refuse_testlib_call(const ParsedRequest& parsed) {
+  JudgeRequest request = parsed.request;
+  request.result_file.clear();
+  request.appes = false;
+  report_testlib_failure(request, parsed.failure);
+}
+
+void answer_testlib_info_if_asked(const CheckerEntry& checker, int argc, char** argv) {
+  answer_info_request_if_asked(argc, argv, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
+                               testlib_failure_status());
+}
+
 void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
-  const InfoRequest info = info_request_anywhere(argc, argv);
-  if (info != InfoRequest::none) {
-    answer_info_request(info, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
-                        testlib_failure_status(), argc == 2);
-  }
+  answer_testlib_info_if_asked(checker, argc, argv);
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would
   // take that descriptor's place.
   if (prepare_standard_descriptors() != 0) {
     report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
   }
-  // A refused call writes no result file: its words may name a jury's file there.
-  if (!parsed.failure.empty()) report_testlib_failure(refused_call(parsed.request), parsed.failure);
+  if (!parsed.failure.empty()) refuse_testlib_call(parsed);
   const std::string screen_failure = discard_standard_output();
   if (!screen_failure.empty()) report_testlib_failure(parsed.request, screen_failure);
   open_screen();

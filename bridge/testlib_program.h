@@ -1,5 +1,6 @@
 #pragma once
 
+#include "judge_request.h"
 #include "run/checker_run.h"
 
 // testlib-<name>: one checker called as testlib's checkers are, by DMOJ,
@@ -9,3 +10,11 @@
 // run starts no process or thread and writes no file but the result file.
 // Never returns.
 [[noreturn]] void run_testlib_program(const CheckerEntry& checker, int argc, char** argv);
+
+// Its steps, which the fuzz targets take too: --help, -h or --version
+// anywhere answered (returns when none is asked for) ...
+void answer_testlib_info_if_asked(const CheckerEntry& checker, int argc, char** argv);
+// ... and a call refused: the FAIL and its reason on standard error alone,
+// since a refused call writes no result file (its words may name a jury's
+// file there). Never returns.
+[[noreturn]] void refuse_testlib_call(const ParsedRequest& parsed);

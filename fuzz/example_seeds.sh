@@ -11,8 +11,8 @@
 #   under several calls (judge-<checker> and judge-bridge, both protocols,
 #   partial and raw, a pipe, the answer file as the output; testlib-<checker>,
 #   with a result file and its XML), and, for the first test of each checker,
-#   its answer cut before its last number and broken judge files (see
-#   judge_fuzz.cpp).
+#   its answer cut before its last number, broken judge files and calls
+#   refused for their words (see judge_fuzz.cpp).
 #   bash fuzz/example_seeds.sh FOLDER
 set -euo pipefail
 if [ $# -ne 1 ]; then
@@ -62,9 +62,13 @@ for program in "${programs[@]}"; do
   for folder in examples/"$program"/*/; do checker_seed "$folder"; done
 done
 
-# Choices: caller, flags, team output, judge files (judge_fuzz.cpp).
+# Choices: caller, flags, team output, judge files, and for a refused call
+# its fault and the word it takes (judge_fuzz.cpp).
 calls=(0000 1000 2110 3200 0320 1@00 2010 33p0 4000 4100 4300 4920)
 broken=(0001 0002 0003 0004 1001 1003 1010 4001 4002 4010)
+# Calls refused for their words: a fault and the word it takes follow.
+refused=(000010 100011 200012 300010 410013 000020 100021 300023 400024 000031 200032 400033 430035 000043
+         300040 410041 000050 100051 400052 200053 000060 300060 410060 000070 100070 410070 410073 420071 431072)
 
 for program in "${programs[@]}"; do
   corpus=$seeds/judge_$program
@@ -87,6 +91,7 @@ for program in "${programs[@]}"; do
   done
   IFS='|' read -r output answer input <<<"$first"
   for choices in "${broken[@]}"; do seed "broken-$choices" "$choices" "$output" "$answer" "$input"; done
+  for choices in "${refused[@]}"; do seed "refused-$choices" "$choices" "$output" "$answer" "$input"; done
   # The answer, and the input, without their last number: a judge error.
   cut=$scratch/cut
   sed -E '$ s/[^[:space:]]+[[:space:]]*$//' "$answer" >"$cut"

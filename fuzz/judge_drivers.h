@@ -9,12 +9,15 @@
 
 // Runs the registry's checker `name` as its judge program judge-<name> (or
 // judge-bridge, with `bridge`) would, on the words `argv`, and gives the exit
-// status. The time bound is not armed: the fuzzer keeps its own.
+// status: --help, -h and --version answered, a refused call reported, any
+// other graded. The time bound is not armed: the fuzzer keeps its own; the
+// status it would end the run with is put in `bound_status` (-1 when the
+// call only asked for the usage or the version).
 // Standard input, output and error are the caller's; call
 // set_judge_output_aside once first.
-int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv);
+int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv, int& bound_status);
 
-// The same for testlib-<name>, on testlib's words `argv`.
+// The same for testlib-<name>, on testlib's words `argv`, which arms no bound.
 int run_testlib_driven(std::string_view name, int argc, char** argv);
 
 // As a judge program does once at its start: the judge's standard output is

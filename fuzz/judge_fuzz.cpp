@@ -16,7 +16,13 @@
 //              file, 1 a pipe, which CMS is given as a FIFO's path, 2 the
 //              answer file itself); the judge's files (0 as given, 1 the answer
 //              missing, 2 the answer a folder, 3 the input missing, 4 the input
-//              a folder)
+//              a folder); a fault of the call, which is then refused (0
+//              none, 1 an empty file word, 2 a word that begins with '-' in
+//              front of the files, 3 one in a file's place, 4 one after the
+//              words, 5 --help, -h or --version among the words, 6 too few
+//              words, 7 testlib-<name>: a RESULT_FILE that is a jury's file,
+//              judge-<name>: the output and the answer in testlib's order);
+//              and which word the fault takes
 //   output, answer, input
 //              the files' bytes; with no answer section at all, the answer is
 //              the one the output would be right against (the checker's
@@ -29,6 +35,7 @@
 
 #include <sanitizer/common_interface_defs.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -47,18 +54,30 @@ namespace {
 constexpr std::string_view fuzzed_checker = FUZZED_CHECKER;
 
 enum Section { choices, output, answer, input, section_count };
-enum Choice { caller_choice, flags_choice, team_output_choice, judge_files_choice };
+enum Choice { caller_choice, flags_choice, team_output_choice, judge_files_choice, fault_choice, place_choice };
 
 enum class Caller { package, cms, bridge_kattis, bridge_cms, testlib };
 enum Flags { partial = 1, raw = 2, reversed = 4, time_bound = 8, task_type = 16, output_only = 32 };
 enum class TeamOutput { file, pipe, the_answer };
 enum class JudgeFileState { as_given, answer_missing, answer_folder, input_missing, input_folder };
+enum class Fault {
+  none,
+  empty_word,
+  dash_in_front,
+  dash_for_a_file,
+  dash_after_words,
+  info_word,
+  too_few_words,
+  jury_file_misplaced
+};
 
 struct Case {
   Caller caller = Caller::package;
   unsigned flags = 0;
   TeamOutput team_output = TeamOutput::file;
   JudgeFileState judge_files = JudgeFileState::as_given;
+  Fault fault = Fault::none;
+  unsigned place = 0;
   model::JudgeFiles bytes;
 
   bool cms() const { return caller == Caller::cms || caller == Caller::bridge_cms; }
@@ -69,6 +88,9 @@ struct Case {
   bool answer_broken() const {
     return judge_files == JudgeFileState::answer_missing || judge_files == JudgeFileState::answer_folder;
   }
+  bool result_file() const { return testlib() && (flags & partial) != 0; }
+  // Whether the call's words are refused.
+  bool refused() const { return fault != Fault::none; }
 };
 
 Case decode(const uint8_t* data, std::size_t size) {
@@ -81,6 +103,14 @@ Case decode(const uint8_t* data, std::size_t size) {
   test.flags = choice(picks, flags_choice, 64);
   test.team_output = static_cast<TeamOutput>(choice(picks, team_output_choice, 3));
   test.judge_files = static_cast<JudgeFileState>(choice(picks, judge_files_choice, 5));
+  test.fault = static_cast<Fault>(choice(picks, fault_choice, 8));
+  test.place = choice(picks, place_choice, 12);
+  // judge-bridge names its protocol: files in another order are its call.
+  // An answer that is a folder, third, would be a feedback folder.
+  if (test.fault == Fault::jury_file_misplaced && !test.testlib() &&
+      (test.bridge() || test.judge_files == JudgeFileState::answer_folder)) {
+    test.fault = Fault::none;
+  }
   // An answer that is not there cannot also be the team output.
   if (test.team_output == TeamOutput::the_answer && test.answer_broken()) test.team_output = TeamOutput::file;
   test.bytes.output = std::string(sections[output]);
@@ -154,19 +184,27 @@ void lay_out(const Case& test) {
 }
 
 // testlib's call: INPUT OUTPUT ANSWER, then the result file and -appes as
-// the flags choose, with the options it takes anywhere.
+// the flags choose, with the options it takes anywhere. A RESULT_FILE that
+// is a jury's file names it, or with the answer as given, its second name.
 std::vector<std::string> testlib_words(const Case& test, const Paths& paths) {
   std::vector<std::string> line = {"testlib-" + std::string(fuzzed_checker), paths.input, paths.output};
   if ((test.flags & time_bound) != 0) line.insert(line.begin() + 1, {"--group", "1"});
   line.push_back(paths.answer);
   if ((test.flags & time_bound) != 0) line.insert(line.end() - 1, {"--testset", "tests"});
-  if ((test.flags & partial) != 0) line.push_back(path_of("result"));
-  if ((test.flags & partial) != 0 && (test.flags & raw) != 0) line.push_back("-appes");
+  const bool result = test.result_file() || test.fault == Fault::jury_file_misplaced;
+  if (test.fault == Fault::jury_file_misplaced) {
+    const bool second_name = test.place % 4 == 3 && test.judge_files == JudgeFileState::as_given &&
+                             test.team_output != TeamOutput::the_answer;
+    const std::string jury_files[] = {paths.input, paths.output, paths.answer};
+    line.push_back(second_name ? path_of("the-answer/user_output.txt") : jury_files[test.place % 3]);
+  } else if (result) {
+    line.push_back(path_of("result"));
+  }
+  if (result && (test.flags & raw) != 0) line.push_back("-appes");
   return line;
 }
 
-std::vector<std::string> words(const Case& test, const Paths& paths) {
-  if (test.testlib()) return testlib_words(test, paths);
+std::vector<std::string> judge_words(const Case& test, const Paths& paths) {
   std::vector<std::string> line = {test.bridge() ? "judge-bridge" : "judge-" + std::string(fuzzed_checker)};
   if ((test.flags & time_bound) != 0) line.push_back("--time-bound=7");
   if (test.bridge()) {
@@ -174,14 +212,73 @@ std::vector<std::string> words(const Case& test, const Paths& paths) {
     line.push_back(std::string(fuzzed_checker));
   }
   line.push_back(paths.input);
-  line.push_back(paths.answer);
-  line.push_back(test.cms() ? paths.output : path_of("feedback"));
+  // testlib's order: the output second, the answer third.
+  const bool testlib_order = test.fault == Fault::jury_file_misplaced;
+  const std::string last = test.cms() ? paths.output : path_of("feedback");
+  line.push_back(testlib_order ? last : paths.answer);
+  line.push_back(testlib_order ? paths.answer : last);
   std::vector<std::string> flags;
   if ((test.flags & partial) != 0) flags.push_back("partial");
   if ((test.flags & raw) != 0) flags.push_back("raw");
   if (test.cms() && (test.flags & task_type) != 0) flags.push_back((test.flags & output_only) != 0 ? "outputonly" : "batch");
   if ((test.flags & reversed) != 0) flags = std::vector<std::string>(flags.rbegin(), flags.rend());
   line.insert(line.end(), flags.begin(), flags.end());
+  return line;
+}
+
+// Where the call's file words stand: every word that names a path in the
+// target's folder, the names of testlib's options aside (judge-<name>'s
+// three, testlib's three and its result file).
+std::vector<std::size_t> file_word_places(const std::vector<std::string>& line) {
+  std::vector<std::size_t> places;
+  for (std::size_t at = 1; at < line.size(); ++at) {
+    const std::string& word = line[at];
+    if (word == "--group" || word == "--testset") {
+      ++at;
+    } else if (word.rfind(folder, 0) == 0) {
+      places.push_back(at);
+    }
+  }
+  return places;
+}
+
+// The fault the case asks for, put into a call's words.
+void add_fault(const Case& test, std::vector<std::string>& line) {
+  // judge-<name> takes --time-bound=SECONDS in front, testlib-<name> -appes fifth.
+  static const char* const judge_dash_words[] = {"-x", "--", "-", "--time-bound"};
+  static const char* const testlib_dash_words[] = {"-x", "--", "-", "--time-bound=2", "--testset=x", "-appes"};
+  static const char* const info_words[] = {"--help", "-h", "--version"};
+  const std::vector<std::size_t> places = file_word_places(line);
+  const std::string dash = test.testlib() ? testlib_dash_words[test.place % 6] : judge_dash_words[test.place % 4];
+  switch (test.fault) {
+    case Fault::none:
+    case Fault::jury_file_misplaced:
+      return;
+    case Fault::empty_word:
+      line[places[test.place % places.size()]].clear();
+      return;
+    case Fault::dash_in_front:
+      // -appes in front of the files is refused as -x is.
+      line.insert(line.begin() + 1, dash == "-appes" ? "-x" : dash);
+      return;
+    case Fault::dash_for_a_file:
+      line[places[test.place % 3]] = dash;
+      return;
+    case Fault::dash_after_words:
+      line.push_back(test.testlib() ? "-x" : dash);
+      return;
+    case Fault::info_word:
+      line.insert(test.place % 2 == 0 ? line.begin() + 1 : line.end(), info_words[test.place % 3]);
+      return;
+    case Fault::too_few_words:
+      line.resize(places[2]);
+      return;
+  }
+}
+
+std::vector<std::string> words(const Case& test, const Paths& paths) {
+  std::vector<std::string> line = test.testlib() ? testlib_words(test, paths) : judge_words(test, paths);
+  add_fault(test, line);
   return line;
 }
 
@@ -225,16 +322,32 @@ struct Observed {
   std::string standard_output;
   std::string standard_error;
   model::Directory feedback;
-  std::string result;  // testlib's result file, when the call named one
+  std::string result;      // testlib's result file, when the call wrote one
+  int bound_status = -1;   // judge-<name>'s: the status at the time bound
 };
 
-// The result file's bytes, taken away for the next call.
-std::string take_result() {
+// The result file as a call left it; it stays for the next call, as a judge
+// that reuses the path leaves it.
+struct ResultFile {
+  bool exists = false;
+  std::string bytes;
+  bool operator==(const ResultFile&) const = default;
+};
+
+ResultFile result_file_now() {
   const std::string path = path_of("result");
-  if (access(path.c_str(), F_OK) != 0) return "";
-  std::string bytes = read_whole_file(path);
-  require(unlink(path.c_str()) == 0);
-  return bytes;
+  if (access(path.c_str(), F_OK) != 0) return {};
+  return {true, read_whole_file(path)};
+}
+
+// What the last call left in the result file.
+ResultFile kept_result;
+
+// The jury's files and the output, as lay_out wrote them, are never written.
+void require_files_as_laid_out(const Case& test) {
+  require(read_whole_file(path_of("in")) == test.bytes.input);
+  require(read_whole_file(path_of("correct_output.txt")) == test.bytes.answer);
+  require(read_whole_file(path_of("user_output.txt")) == test.bytes.output);
 }
 
 Observed call(const Case& test) {
@@ -254,16 +367,23 @@ Observed call(const Case& test) {
   getitimer(ITIMER_REAL, &fuzzer_timer);
   require(dup2(judge_errors, STDERR_FILENO) == STDERR_FILENO);
   const int argc = static_cast<int>(argv.size() - 1);
+  int bound_status = -1;
   const int status = test.testlib() ? run_testlib_driven(fuzzed_checker, argc, argv.data())
-                                    : run_judge_driven(fuzzed_checker, test.bridge(), argc, argv.data());
+                                    : run_judge_driven(fuzzed_checker, test.bridge(), argc, argv.data(), bound_status);
   require(dup2(fuzzer_errors, STDERR_FILENO) == STDERR_FILENO);
   setitimer(ITIMER_REAL, &fuzzer_timer, nullptr);
   // A file a failed grading opened and left: a process would end with it.
   for (const int descriptor : open_descriptors()) {
     if (before.count(descriptor) == 0) close(descriptor);
   }
-  return {status, read_whole_file(judge_output_path), read_whole_file(judge_errors_path), read_feedback(),
-          take_result()};
+  require_files_as_laid_out(test);
+  // A call that names no result file, or is refused, leaves it as it was.
+  const ResultFile result = result_file_now();
+  const bool writes_result = test.result_file() && !test.refused();
+  if (!writes_result) require(result == kept_result);
+  kept_result = result;
+  return {status,          read_whole_file(judge_output_path), read_whole_file(judge_errors_path), read_feedback(),
+          writes_result ? result.bytes : "", bound_status};
 }
 
 // ---- The model's side -----------------------------------------------------------
@@ -348,7 +468,55 @@ bool same_testlib_failure(const Observed& got, const model::JudgeOutcome& want) 
          names_all(got.standard_error, want.reason_names);
 }
 
+std::string program_of(const Case& test) {
+  if (test.testlib()) return "testlib-" + std::string(fuzzed_checker);
+  return test.bridge() ? "judge-bridge" : "judge-" + std::string(fuzzed_checker);
+}
+
+// What the reason of a refused call names, where the fault tells.
+std::vector<std::string> refusal_names(const Case& test, const std::vector<std::string>& line) {
+  if (test.fault == Fault::empty_word) return {"empty word"};
+  if (test.fault == Fault::too_few_words) return {"usage: "};
+  if (test.fault == Fault::jury_file_misplaced && test.testlib()) return {"RESULT_FILE"};
+  for (const std::string& word : line) {
+    if (test.fault != Fault::jury_file_misplaced && word.size() > 1 && word[0] == '-' && word != "--group" &&
+        word != "--testset" && word != "--time-bound=7" && word != "-appes") {
+      return {word};
+    }
+  }
+  return {};
+}
+
+// A refused call: exit 3, no verdict, nothing written but its reason. The
+// usage or the version on standard output and nothing else, when it asked
+// for either; else nothing on standard output and one line of reason on
+// standard error, after "FAIL " (testlib's, and judge-<name>'s refusal of
+// testlib's order) or "judge error: ", and in judgeerror.txt when the words
+// still name the feedback folder: a fault in front of them or after them.
+bool same_refusal(const Observed& got, const Case& test, const std::vector<std::string>& line) {
+  if (got.status != 3 || !got.result.empty()) return false;
+  if (!test.testlib() && got.bound_status != (test.fault == Fault::info_word ? -1 : 3)) return false;
+  if (test.fault == Fault::info_word) {
+    const bool help = std::find(line.begin(), line.end(), "--help") != line.end() ||
+                      std::find(line.begin(), line.end(), "-h") != line.end();
+    const std::string head = (help ? "usage: " : "") + program_of(test) + " ";
+    return got.standard_error.empty() && got.feedback.empty() && got.standard_output.rfind(head, 0) == 0 &&
+           (help || is_one_line(got.standard_output));
+  }
+  if (!got.standard_output.empty() || !is_one_line(got.standard_error)) return false;
+  const std::string_view error = got.standard_error;
+  const bool judge_error = error.substr(0, 13) == "judge error: ";
+  if (!judge_error && error.substr(0, 5) != "FAIL ") return false;
+  if (test.testlib() && judge_error) return false;
+  const bool names_feedback = !test.output_named() &&
+                              (test.fault == Fault::dash_in_front || test.fault == Fault::dash_after_words);
+  const model::Directory feedback =
+      names_feedback ? model::Directory{{"judgeerror.txt", std::string(error.substr(13))}} : model::Directory{};
+  return got.feedback == feedback && names_all(error, refusal_names(test, line));
+}
+
 bool same_outcome(const Observed& got, const model::JudgeOutcome& want, const Case& test) {
+  if (!test.testlib() && got.bound_status != 1) return false;
   if (want.judge_error && test.testlib()) return same_testlib_failure(got, want);
   if (want.judge_error) return same_judge_error(got, want, test.cms());
   return got.status == want.status && got.standard_output == want.standard_output &&
@@ -420,8 +588,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Case test = decode(data, size);
-  const model::JudgeOutcome want = expected(test);
   const Observed got = call(test);
+  if (test.refused()) {
+    if (!same_refusal(got, test, words(test, paths_of(test)))) {
+      show("judge program", got.status, got.standard_output, got.standard_error, got.feedback, got.result);
+      write_whole_descriptor(fuzzer_errors, "model: a refused call, exit 3\n");
+      __builtin_trap();
+    }
+    return 0;
+  }
+  const model::JudgeOutcome want = expected(test);
   if (!same_outcome(got, want, test)) {
     show_difference(got, want);
     __builtin_trap();

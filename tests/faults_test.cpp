@@ -561,6 +561,53 @@ TEST(TooManyOpenFiles, FailsAtEachOpenInTurn) {
   }
 }
 
+// The README's table of run-time errors: each limit on open descriptors from
+// 3 stops a later open of vilmak's, at its own location, with error 4, until
+// the run has all it needs.
+TEST(TooManyOpenFiles, EachLimitStopsTheOpenTheReadmeNames) {
+  if (!CHECKER_PROGRAMS_STATIC)
+    GTEST_SKIP() << "the programs are linked dynamically (CHECKERS_STATIC is off or not possible)";
+  const struct {
+    rlim_t descriptors;
+    std::string screen;
+  } limits[] = {
+      {3, "Runtime error 004 at 0000:0003.\r\n"},  // the reference
+      {4, "Runtime error 004 at 0000:0004.\r\n"},  // the tally
+      {5, "Runtime error 004 at 0000:0005.\r\n"},  // the score sheet
+      {6, "Runtime error 004 at 0000:0007.\r\n"},  // the output
+      {7, ok_line},
+  };
+  for (const auto& limit : limits) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit.descriptors));
+    const rlim_t descriptors = limit.descriptors;
+    const std::string directory = make_temporary_directory();
+    write_files(directory, vilmak.correct);
+    const RunOutcome outcome = run_program_prepared(directory, "vilmak", test_3, [descriptors] {
+      const rlimit bound{descriptors, descriptors};
+      if (setrlimit(RLIMIT_NOFILE, &bound) != 0) _exit(125);
+    });
+    remove_directory(directory);
+    EXPECT_EQ(outcome.screen, limit.screen);
+    EXPECT_EQ(outcome.status, descriptors == 7 ? 0 : 4);
+  }
+}
+
+// A tally on a null device takes its line at once and cannot give it back;
+// the score sheet's full device then refuses its own. Neither file holds a
+// line of this run that could not be taken back, so the run reports the
+// write error at the close, 101, not 107.
+TEST(ResultFilesOnDevices, NullTallyAndFullSheetGiveWriteErrorAtTheClose) {
+  const std::string directory = make_temporary_directory();
+  write_files(directory, vilmak.correct);
+  link_to(directory, "PUNCTAJ.TXT", "/dev/null");
+  link_to(directory, "borderou.rez", "/dev/full");
+  const RunOutcome outcome = run_program_prepared(directory, "vilmak", test_3, {});
+  remove_directory(directory);
+  EXPECT_EQ(outcome.screen, ok_line + "Runtime error 101 at 0000:000A.\r\n");
+  EXPECT_EQ(outcome.status, 101);
+  EXPECT_EQ(outcome.errors, "");
+}
+
 // With only the standard descriptors, as `ulimit -n 3` leaves them, the first
 // open (the reference) fails: every program reports error 4 and touches no
 // file. A dynamically linked program cannot get that far: the loader needs a

@@ -178,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                        with_long_tally,
                        {},
                        long_tally.size() + 3},
+        // A line that fits the limit to the byte is let in.
+        AppendOnlyCase{"tally_append_only_fits_its_size_limit_exactly",
+                       {"PUNCTAJ.TXT"},
+                       with_long_tally,
+                       ok_line,
+                       0,
+                       with(vilmak.correct, {{"PUNCTAJ.TXT", long_tally + tally_line(3, 10)},
+                                             {"borderou.rez", vilmak.header + ok_line}}),
+                       {},
+                       long_tally.size() + tally_line(3, 10).size()},
         // Neither could take a line back: both are refused before either is written.
         AppendOnlyCase{"both_append_only", {"PUNCTAJ.TXT", "borderou.rez"}, with(vilmak.correct, earlier),
                        ok_line + error_report(5), 5, with(vilmak.correct, earlier)}),

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "end_to_end.h"
@@ -320,21 +321,62 @@ TEST(StaticPrograms, GradeAsTheJudgeProgramsDo) {
   }
 }
 
+// The headers POSIX defines, the C library's among them.
+const std::set<std::string> posix_headers = {
+    "aio.h", "arpa/inet.h", "assert.h", "complex.h", "cpio.h", "ctype.h", "dirent.h", "dlfcn.h", "errno.h",
+    "fcntl.h", "fenv.h", "float.h", "fmtmsg.h", "fnmatch.h", "ftw.h", "glob.h", "grp.h", "iconv.h", "inttypes.h",
+    "iso646.h", "langinfo.h", "libgen.h", "limits.h", "locale.h", "math.h", "monetary.h", "mqueue.h", "ndbm.h",
+    "net/if.h", "netdb.h", "netinet/in.h", "netinet/tcp.h", "nl_types.h", "poll.h", "pthread.h", "pwd.h",
+    "regex.h", "sched.h", "search.h", "semaphore.h", "setjmp.h", "signal.h", "spawn.h", "stdarg.h", "stdbool.h",
+    "stddef.h", "stdint.h", "stdio.h", "stdlib.h", "string.h", "strings.h", "sys/ipc.h", "sys/mman.h",
+    "sys/msg.h", "sys/resource.h", "sys/select.h", "sys/sem.h", "sys/shm.h", "sys/socket.h", "sys/stat.h",
+    "sys/statvfs.h", "sys/time.h", "sys/times.h", "sys/types.h", "sys/uio.h", "sys/un.h", "sys/utsname.h",
+    "sys/wait.h", "syslog.h", "tar.h", "termios.h", "tgmath.h", "time.h", "ulimit.h", "unistd.h", "utime.h",
+    "utmpx.h", "wchar.h", "wctype.h", "wordexp.h"};
+
+// The other headers the README says the source includes, from its sentence
+// "It includes the C++ standard library, POSIX headers and ...": each `<...>`
+// up to the sentence's end.
+std::set<std::string> headers_the_readme_names() {
+  const std::string readme = read_file(README_FILE);
+  const std::string opening = "It includes the C++ standard library, POSIX";
+  const std::size_t start = readme.find(opening);
+  if (start == std::string::npos) return {};
+  const std::string sentence = readme.substr(start, readme.find("`testlib.h`.", start) - start);
+  std::set<std::string> named;
+  const std::regex header("`<([^>`]+)>`");
+  for (std::sregex_iterator at(sentence.begin(), sentence.end(), header), end; at != end; ++at) {
+    named.insert((*at)[1].str());
+  }
+  return named;
+}
+
 // The source stands alone: no header of ours is included, and testlib's is
-// neither included nor needed.
-TEST(GeneratedSource, IncludesOnlyTheStandardLibrary) {
+// neither included nor needed. Each header is the C++ standard library's,
+// POSIX's, or one the README names, and the README names only what is there.
+TEST(GeneratedSource, IncludesOnlyWhatTheReadmeSays) {
+  const std::set<std::string> named = headers_the_readme_names();
+  ASSERT_FALSE(named.empty()) << "the README's sentence on the source's headers is gone";
   for (const std::string& checker : registry_names()) {
     SCOPED_TRACE(checker);
     std::istringstream source(read_file(generated_source(checker)));
     ASSERT_FALSE(source.str().empty());
     const std::regex include("^\\s*#\\s*include\\s*(.*)$");
+    std::set<std::string> named_and_used;
     std::string line;
     while (std::getline(source, line)) {
       std::smatch match;
       if (!std::regex_match(line, match, include)) continue;
-      EXPECT_EQ(match[1].str().front(), '<') << line;
-      EXPECT_EQ(match[1].str().find("testlib"), std::string::npos) << line;
+      const std::string spelled = match[1].str();
+      EXPECT_EQ(spelled.front(), '<') << line;
+      EXPECT_EQ(spelled.find("testlib"), std::string::npos) << line;
+      const std::string header = spelled.substr(1, spelled.find('>') - 1);
+      const bool standard_cpp = header.find('.') == std::string::npos && header.find('/') == std::string::npos;
+      if (named.count(header) != 0) named_and_used.insert(header);
+      EXPECT_TRUE(standard_cpp || posix_headers.count(header) != 0 || named.count(header) != 0)
+          << line << ": the README does not name it";
     }
+    EXPECT_EQ(named_and_used, named) << "the README names a header the source does not include";
   }
 }
 
@@ -537,6 +579,18 @@ TEST(Calls, UpperCaseAppesAndAnEscapedReason) {
   // Without XML the reason stays on one line.
   const RunOutcome plain = run_program_prepared(folder.path(), "testlib-vilmak", {"in", output, "ans"}, {});
   EXPECT_EQ(plain.errors, "FAIL cannot open output a<&>\"?b: No such file or directory\n");
+}
+
+// A result file that holds a longer text, from an earlier call on the same
+// path, is replaced whole: what is left is this call's one XML line, which a
+// judge's XML reader takes, and no tail of the earlier text.
+TEST(Calls, LongerResultFileIsReplacedWhole) {
+  ScratchDirectory folder;
+  folder.put({{"in", "1\n"}, {"out", "17\n"}, {"ans", "17\n"}, {"res", std::string(4096, 'x') + "\n"}});
+  const RunOutcome outcome =
+      run_program_prepared(folder.path(), "testlib-vilmak", {"in", "out", "ans", "res", "-appes"}, {});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(read_file(folder.path() + "/res"), xml_line("accepted", "OK!"));
 }
 
 // tavik's two lines of values are the check's screen, not the judge's: a

@@ -18,6 +18,14 @@
 # its bar is measured a second time before it counts as a failure.
 set -euo pipefail
 runs=${1:-10}
+# Programs built elsewhere, named from where the script was started: the cases
+# run in a scratch folder, so their paths are made absolute here.
+for given in BENCH_BIN BENCH_STATIC_BIN; do
+  if [ -n "${!given:-}" ]; then
+    path=$(cd "${!given}" && pwd) || { echo "bench: $given ${!given} is not a folder" >&2; exit 1; }
+    printf -v "$given" '%s' "$path"
+  fi
+done
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-bench}

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "checker_registry.h"
+#include "judge_command_line.h"
+#include "protocols.h"
 
 namespace {
 
@@ -25,19 +27,17 @@ ParsedRequest parse_bridge_command_line(int argc, char** argv) {
   ParsedRequest parsed;
   const int at = parse_options(argc, argv, true, parsed);
   if (at >= argc) {
-    record_failure(parsed, "no protocol given: the first word must be kattis or cms");
+    record_failure(parsed, "no protocol given: the first word must be " + bridge_words(" or "));
     return parsed;
   }
   const std::string_view word = argv[at];
   JudgeRequest& request = parsed.request;
-  if (word == "kattis") {
-    request.protocol = Protocol::package;
-  } else if (word == "cms") {
-    request.protocol = Protocol::cms;
-  } else {
-    record_failure(parsed, "unknown protocol " + std::string(word) + " (known: kattis, cms)");
+  const JudgeProtocol* const protocol = protocol_named(word);
+  if (protocol == nullptr) {
+    record_failure(parsed, "unknown protocol " + std::string(word) + " (known: " + bridge_words(", ") + ")");
     return parsed;
   }
+  request.protocol = protocol->protocol;
   if (argc - at < 5) {
     record_failure(parsed, "usage: " + usage_line(request.protocol, "judge-bridge", std::string(word) + " CHECKER "));
     return parsed;
@@ -49,7 +49,6 @@ ParsedRequest parse_bridge_command_line(int argc, char** argv) {
   parse_paths(argc, argv, at + 2, true, parsed);
   return parsed;
 }
-
 
 std::string bridge_usage() {
   return "usage: " + usage_line(Protocol::package, "judge-bridge", "kattis CHECKER ") + "\n" +

@@ -39,3 +39,21 @@ std::string feedback_folder_failure(const std::string& feedback_dir) {
     return "the feedback folder " + feedback_dir + " cannot be written";
   return "";
 }
+
+PreparedJudgeError prepare_judge_error(const std::string& feedback_dir, const std::string& reason) {
+  PreparedJudgeError error;
+  const std::string line = one_line(reason) + "\n";
+  error.line = "judge error: " + line;
+  error.to_feedback_folder = !feedback_dir.empty();
+  if (error.to_feedback_folder) error.file = prepare_feedback(feedback_dir, "judgeerror.txt", line);
+  return error;
+}
+
+void put_judge_error(const PreparedJudgeError& error, bool wait) {
+  if (error.to_feedback_folder) put_feedback(error.file);
+  if (wait) {
+    write_text(STDERR_FILENO, error.line);
+  } else {
+    write_text_now(STDERR_FILENO, error.line);
+  }
+}

@@ -27,3 +27,19 @@ bool put_feedback(const PreparedFeedback& file);
 
 // Why `feedback_dir` cannot take the feedback files, or "".
 std::string feedback_folder_failure(const std::string& feedback_dir);
+
+// A judge error as the package protocol and CMS give it, made ready to be
+// put: its reason on one line, on standard error after "judge error: ", and,
+// when `feedback_dir` is not empty, in feedback_dir/judgeerror.txt.
+struct PreparedJudgeError {
+  std::string line;
+  bool to_feedback_folder = false;
+  PreparedFeedback file;
+};
+
+PreparedJudgeError prepare_judge_error(const std::string& feedback_dir, const std::string& reason);
+
+// Puts the file, then the line. With `wait` false standard error is written
+// only if it takes the line now; the time bound puts its reason so, from its
+// signal handler.
+void put_judge_error(const PreparedJudgeError& error, bool wait);

@@ -7,35 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cms_report.h"
 #include "grade.h"
-#include "status/io_status.h"
-#include "package_report.h"
+#include "protocols.h"
 #include "reading/reading.h"
-#include "status/error_report.h"
 #include "run/checker_run.h"
-#include "testlib_report.h"
-#include "time_bound.h"
+#include "status/error_report.h"
+#include "status/io_status.h"
 
 namespace {
-
-// The words that name each of the request's files in a reason.
-struct FileLabels {
-  std::string input;
-  std::string answer;
-  std::string output;
-};
-
-FileLabels labels_of(const JudgeRequest& request) {
-  if (request.protocol == Protocol::package) {
-    return {"judge_input " + request.input, "judge_answer " + request.answer, "the team output (standard input)"};
-  }
-  if (request.protocol == Protocol::testlib) {
-    return {"input " + request.input, "answer " + request.answer, "output " + request.output};
-  }
-  return {"input " + request.input, "correct_output " + request.answer, "user_output " + request.output};
-}
-
 
 std::string host_failure(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
@@ -57,7 +36,7 @@ std::string open_judge_file(const std::string& path, const std::string& label, b
 // the team output there (`team_on_standard_input`).
 std::string open_check_files(const JudgeRequest& request, bool team_on_standard_input, const std::string& output_path,
                              const std::string& output_label, GivenFiles& files) {
-  const FileLabels labels = labels_of(request);
+  const FileLabels labels = protocol_of(request.protocol).labels(request);
   const bool reads_input = !request.checker->config->input_name.empty();
   std::string failure = open_judge_file(request.input, labels.input, reads_input, files.input);
   if (failure.empty()) failure = open_judge_file(request.answer, labels.answer, true, files.reference);
@@ -100,12 +79,12 @@ struct EndedRun {
 
 class JudgeGrading {
  public:
-  explicit JudgeGrading(const JudgeRequest& request) : request_(request), labels_(labels_of(request)) {}
+  explicit JudgeGrading(const JudgeRequest& request) : request_(request), labels_(protocol_of(request.protocol).labels(request)) {}
 
   // The team output's run; after error 106, which only the team's bytes can
   // cause, the rerun with the answer in its place, once the first has ended.
   Grade grade() const {
-    const EndedRun team = check_once(request_.protocol == Protocol::package, request_.output, labels_.output);
+    const EndedRun team = check_once(protocol_of(request_.protocol).team_on_standard_input, request_.output, labels_.output);
     if (!team.failure.empty()) return judge_error(team.failure);
     if (!team.outcome.error.failed()) return verdict_grade(team.outcome.verdict);
     const RunTimeErrorReport& error = team.outcome.error.report();
@@ -193,15 +172,6 @@ class JudgeGrading {
   const FileLabels labels_;
 };
 
-// Within the time bound still: a report that an output nobody reads holds
-// back ends at the bound.
-[[noreturn]] void report(const JudgeRequest& request, const Grade& grade) {
-  time_bound_reporting();
-  if (request.protocol == Protocol::cms) report_cms_grade(grade);
-  if (request.protocol == Protocol::testlib) report_testlib_grade(request, grade);
-  report_package_grade(request, grade);
-}
-
 }  // namespace
 
-void grade_for_judge(const JudgeRequest& request) { report(request, JudgeGrading(request).grade()); }
+int grade_for_judge(const JudgeRequest& request) { return report_grade(request, JudgeGrading(request).grade()); }

@@ -13,5 +13,6 @@
 //   wrong answer, else it is a judge error with both reports;
 // - any other run-time error (a file that cannot be read, no space, no
 //   memory) is the judge's.
-// Never returns.
-[[noreturn]] void grade_for_judge(const JudgeRequest& request);
+// Then reports the grade (report_grade, protocols.h) and gives the exit
+// status.
+int grade_for_judge(const JudgeRequest& request);

@@ -6,35 +6,48 @@
 #include "judge_request.h"
 
 // judge-<name>: one checker for a judge, the protocol told by the command
-// line's words. Never returns.
-[[noreturn]] void run_judge_program(const CheckerEntry& checker, int argc, char** argv);
+// line's words. Gives the exit status, for main to end with.
+int run_judge_program(const CheckerEntry& checker, int argc, char** argv);
 
 // A judge never passes --help, -h or --version, so a person who writes one
 // anywhere on the command line is asking how to call the program, not to
 // grade: the usage (--help or -h, which win) or the version.
 InfoRequest info_request_anywhere(int argc, char** argv);
 
+// Whether a step ended the run, and with which exit status.
+struct StepEnd {
+  bool ended;
+  int status;
+};
+
 // When the command line asks for it, answers --help or -h with `usage` and
 // --version with `program` and the version, on the judge's standard output,
-// and ends the run; otherwise returns. As the whole command line the run
-// exits 0; among other words it is no grade, and exits `status_among_words`,
-// the failure status of the program's protocol, so that a judge that passed
-// it never reads a verdict.
-void answer_info_request_if_asked(int argc, char** argv, const std::string& program, const std::string& usage,
-                                  int status_among_words);
+// and the run ends; otherwise does nothing. As the whole command line the
+// run ends with status 0; among other words it is no grade, and ends with
+// `status_among_words`, the failure status of the program's protocol, so
+// that a judge that passed it never reads a verdict.
+StepEnd answer_info_request_if_asked(int argc, char** argv, const std::string& program, const std::string& usage,
+                                     int status_among_words);
 
 // The status a judge error of the parsed request ends with, at the time
 // bound too: refusal_status for a call refused, else its protocol's.
 int time_bound_status(const ParsedRequest& parsed);
 
 // Reports why the parsed call is refused (its failure), as its protocol
-// reports a judge error, and exits refusal_status. Never returns.
-[[noreturn]] void refuse_judge_request(const ParsedRequest& parsed);
+// reports a judge error; gives refusal_status.
+int refuse_judge_request(const ParsedRequest& parsed);
 
 // The steps every judge program takes, judge-bridge included:
-// first answers --help, -h or --version anywhere (`program` and `usage` for them) and
-// makes the standard descriptors safe; gives why standard input cannot be the
-// team output, or "";
-std::string start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage);
-// then grades the parsed request, or reports why it cannot. Never returns.
-[[noreturn]] void serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure);
+// first answers --help, -h or --version anywhere (`program` and `usage` for
+// them) and makes the standard descriptors safe. The run has ended when
+// either was done or failed (`ended`, with its exit status); otherwise
+// `input_failure` says why standard input cannot be the team output, or is "".
+struct JudgeStart {
+  bool ended;
+  int status;
+  std::string input_failure;
+};
+JudgeStart start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage);
+// then grades the parsed request, or reports why it cannot; gives the exit
+// status.
+int serve_judge_request(const ParsedRequest& parsed, const std::string& input_failure);

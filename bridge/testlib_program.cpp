@@ -10,8 +10,8 @@
 #include "text/screen.h"
 #include "run/standard_descriptors.h"
 #include "standard_streams.h"
-#include "testlib_report.h"
-#include "testlib_request.h"
+#include "testlib_protocol.h"
+#include "run/usage.h"
 
 namespace {
 
@@ -31,29 +31,30 @@ std::string discard_standard_output() {
 
 }  // namespace
 
-void refuse_testlib_call(const ParsedRequest& parsed) {
+int refuse_testlib_call(const ParsedRequest& parsed) {
   JudgeRequest request = parsed.request;
   request.result_file.clear();
   request.appes = false;
-  report_testlib_failure(request, parsed.failure);
+  return report_testlib_failure(request, parsed.failure);
 }
 
-void answer_testlib_info_if_asked(const CheckerEntry& checker, int argc, char** argv) {
-  answer_info_request_if_asked(argc, argv, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
-                               testlib_failure_status());
+StepEnd answer_testlib_info_if_asked(const CheckerEntry& checker, int argc, char** argv) {
+  return answer_info_request_if_asked(argc, argv, "testlib-" + std::string(checker.name), testlib_usage(checker.name),
+                                      testlib_failure_status());
 }
 
-void run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
-  answer_testlib_info_if_asked(checker, argc, argv);
+int run_testlib_program(const CheckerEntry& checker, int argc, char** argv) {
+  const StepEnd answered = answer_testlib_info_if_asked(checker, argc, argv);
+  if (answered.ended) return answered.status;
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   // No file may be opened while a standard descriptor is closed, or it would
   // take that descriptor's place.
   if (prepare_standard_descriptors() != 0) {
-    report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
+    return report_testlib_failure({}, "a closed standard descriptor cannot be opened on /dev/null");
   }
-  if (!parsed.failure.empty()) refuse_testlib_call(parsed);
+  if (!parsed.failure.empty()) return refuse_testlib_call(parsed);
   const std::string screen_failure = discard_standard_output();
-  if (!screen_failure.empty()) report_testlib_failure(parsed.request, screen_failure);
+  if (!screen_failure.empty()) return report_testlib_failure(parsed.request, screen_failure);
   open_screen();
-  grade_for_judge(parsed.request);
+  return grade_for_judge(parsed.request);
 }

@@ -6,20 +6,13 @@
 #include <string>
 
 #include "feedback_files.h"
-#include "standard_streams.h"
 
 namespace {
 
-// Why the run ended at the bound, in both places a judge may read it.
-struct BoundReason {
-  PreparedFeedback file;
-  std::string line;
-};
-
-// Built before the bound is armed, read only by the handler.
-BoundReason while_checking;
-BoundReason while_reporting;
-bool to_feedback_folder = false;
+// Built before the bound is armed, read only by the handler: why the run
+// ended at the bound, in each place a judge may read it.
+PreparedJudgeError while_checking;
+PreparedJudgeError while_reporting;
 int status_at_bound = 1;
 volatile sig_atomic_t reporting = 0;
 volatile sig_atomic_t reason_given = 0;
@@ -27,32 +20,23 @@ volatile sig_atomic_t reason_given = 0;
 // Only calls that a signal handler may make, on text built beforehand. The
 // bound has passed: standard error is written only if it can take the line now.
 extern "C" void on_time_bound(int) {
-  if (reason_given == 0) {
-    const BoundReason& reason = reporting != 0 ? while_reporting : while_checking;
-    if (to_feedback_folder) put_feedback(reason.file);
-    write_text_now(STDERR_FILENO, reason.line);
-  }
+  if (reason_given == 0) put_judge_error(reporting != 0 ? while_reporting : while_checking, false);
   _exit(status_at_bound);
 }
 
-BoundReason bound_reason(const JudgeRequest& request, const std::string& what) {
+PreparedJudgeError bound_reason(const JudgeRequest& request, const std::string& feedback_dir, const std::string& what) {
   const std::string subject =
       request.checker != nullptr ? "the check of " + std::string(request.checker->name) : std::string("the judge program");
-  const std::string reason =
-      subject + " did not end within the time bound of " + std::to_string(request.time_bound_seconds) + " s: " + what;
-  BoundReason prepared;
-  prepared.line = "judge error: " + reason + "\n";
-  if (to_feedback_folder) prepared.file = prepare_feedback(request.feedback_dir, "judgeerror.txt", reason + "\n");
-  return prepared;
+  return prepare_judge_error(feedback_dir, subject + " did not end within the time bound of " +
+                                               std::to_string(request.time_bound_seconds) + " s: " + what);
 }
 
 }  // namespace
 
-void start_time_bound(const JudgeRequest& request, int status) {
-  to_feedback_folder = request.protocol == Protocol::package && !request.feedback_dir.empty();
+void start_time_bound(const JudgeRequest& request, int status, const std::string& feedback_dir) {
   status_at_bound = status;
-  while_checking = bound_reason(request, "the team output was still being read");
-  while_reporting = bound_reason(request, "its report was still being written");
+  while_checking = bound_reason(request, feedback_dir, "the team output was still being read");
+  while_reporting = bound_reason(request, feedback_dir, "its report was still being written");
   struct sigaction action{};
   action.sa_handler = on_time_bound;
   sigemptyset(&action.sa_mask);

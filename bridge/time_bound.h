@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "judge_request.h"
 
 // Ends the run as a judge error once the request's time bound has passed,
@@ -10,8 +12,9 @@
 // reasons are made ready now and put from a signal handler, which may neither
 // allocate nor wait.
 // `status` is the exit status at the bound: the protocol's judge error, or
-// refusal_status when the call is refused.
-void start_time_bound(const JudgeRequest& request, int status);
+// refusal_status when the call is refused; the reason goes to standard
+// error, and to judgeerror.txt in `feedback_dir` unless that is empty.
+void start_time_bound(const JudgeRequest& request, int status, const std::string& feedback_dir);
 
 // The check has ended and its report begins: a bound that passes from now on
 // says that the report was still being written.

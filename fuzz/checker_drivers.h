@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "run/checker_run.h"
@@ -16,8 +15,3 @@ int run_driven(std::string_view name, int argc, char** argv);
 
 // The registry's checker `name`; a name that is not there traps.
 const CheckerEntry& registered_checker(std::string_view name);
-
-// Runs `body`, which ends the process, up to that end, which returns here
-// instead: gives the exit status. The I/O status starts clear, as a new
-// process's does.
-int until_process_end(const std::function<void()>& body);

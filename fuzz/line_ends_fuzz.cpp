@@ -9,10 +9,12 @@
 // program's do: the files opened where they lie, the outcome given back
 // instead of written to the result files. Any difference traps.
 //
-// Input layout: one byte choosing the checker (its value modulo the number of
-// checkers), then sections separated by the four bytes "~~~" LF: the output,
-// the reference, the input file. With no reference section the reference is
-// the output itself, so that near-correct answers are common.
+// Input layout: one byte choosing the checker (its value, or a digit's value
+// counted from 0, modulo the number of checkers, so that a seed keeps its
+// checker when one is added at the registry's end), then sections separated
+// by the four bytes "~~~" LF: the output, the reference, the input file. With
+// no reference section the reference is the output itself, so that
+// near-correct answers are common.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -117,7 +119,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   constexpr std::size_t checker_count = sizeof checker_registry / sizeof checker_registry[0];
-  const CheckerEntry& checker = checker_registry[data[0] % checker_count];
+  const unsigned byte = data[0];
+  const unsigned pick = byte >= '0' && byte <= '9' ? byte - '0' : byte;
+  const CheckerEntry& checker = checker_registry[pick % checker_count];
   const TestFiles files = split(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const TestFiles converted{with_lone_line_feeds_as_cr_lf(files.output), with_lone_line_feeds_as_cr_lf(files.reference),
                             with_lone_line_feeds_as_cr_lf(files.input)};

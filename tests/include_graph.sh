@@ -1,19 +1,24 @@
 #!/bin/sh
-# Checks the layering of the sources, from the includes of every file:
+# Checks the layering of the sources, from the quoted includes of every file of
+# every folder that holds C++ (a `#include "x"` with any spaces or tabs
+# around the `#` and the word):
 # - between folders: each folder includes only from itself and from the
 #   folders of the layers below it (the table below), so that the skeleton
-#   knows no checker and no judge, and no check knows another or the bridge;
-# - inside the skeleton: no two of its modules (a header and its source)
-#   include each other, directly or through others, and the I/O status
-#   includes nothing of the project.
+#   knows no checker and no judge, no check knows another or the bridge, and
+#   nothing of the programs knows the tests;
+# - inside every folder and across them: no two modules (a header and its
+#   source) include each other, directly or through others, and the I/O
+#   status includes nothing of the project.
 set -eu
 repository=${1:?usage: include_graph.sh REPOSITORY_DIR}
 cd "$repository"
 
 # The layers, lowest first; a folder of a layer may include from the folders
-# of the layers before it. checkers/* stands for every checker's folder, each
-# of which includes no other; a folder of templates makes the programs' mains
-# and the registry over its parent. "generated" is the build's version header.
+# of the layers before it, and from no other folder of its own line. A
+# trailing * stands for every folder under it (checkers/* for every checker's
+# folder, each of which includes no other); a folder of templates makes the
+# programs' mains and the registry over its parent. "generated" is the
+# build's version header.
 layers='generated
 skeleton/status
 skeleton/text
@@ -23,7 +28,20 @@ skeleton/run
 checkers/*
 checkers/templates
 bridge
-bridge/templates'
+bridge/templates
+packaging
+examples/*
+tests fuzz'
+
+folders='skeleton checkers bridge packaging examples tests fuzz'
+
+# Every source, once: C++ files, and the templates of C++ files.
+sources=$(find $folders -type f \( -name '*.h' -o -name '*.cpp' -o -path '*/templates/*.in' \) | sort)
+
+# The quoted includes of a file, whatever the spacing.
+quoted_includes() {
+  sed -n 's/^[ 	]*#[ 	]*include[ 	]*"\([^"]*\)".*/\1/p' "$1"
+}
 
 # The layer of a folder: its line number in the table, or nothing.
 layer_of() {
@@ -35,25 +53,35 @@ layer_of() {
   }'
 }
 
-# The folder of the header `included` by a file of folder `from`: beside the
-# file, then from the skeleton's root; the build's generated headers are the
-# version header and the registry, made from the checkers' templates. A
-# checker's header included by a template ("@name@.h") is a checker's.
-header_folder() {
+# The file that `included`, included by a file of folder `from`, stands for:
+# beside the file, then from the skeleton's root, then the build's generated
+# headers (the version header, and the registry made from the checkers'
+# templates; a checker's header included by a template, "@name@.h", is a
+# checker's), then any source whose path ends in it.
+header_file() {
   from=$1
   included=$2
-  if [ -f "$from/$included" ]; then dirname "$from/$included"; return; fi
-  if [ -f "skeleton/$included" ]; then dirname "skeleton/$included"; return; fi
+  if [ -f "$from/$included" ]; then echo "$from/$included"; return; fi
+  if [ -f "skeleton/$included" ]; then echo "skeleton/$included"; return; fi
   case $included in
-    checkers_version.h) echo generated ;;
-    checker_registry.h) echo checkers/templates ;;
-    @name@.h) echo checkers/@name@ ;;
-    *) find bridge checkers skeleton -name "$included" -exec dirname {} \; | head -n 1 ;;
+    checkers_version.h) echo generated/checkers_version.h ;;
+    checker_registry.h) echo checkers/templates/checker_registry.h.in ;;
+    @name@.h) echo checkers/@name@/@name@.h ;;
+    *) printf '%s\n' "$sources" | grep -F -x -m 1 -e "$included" -e "*/$included" ||
+         printf '%s\n' "$sources" | awk -v name="/$included" 'substr($0, length($0) - length(name) + 1) == name { print; exit }' ;;
+  esac
+}
+
+# A module: the file's path without its extensions (x.h and x.cpp are one).
+module_of() {
+  case $1 in
+    *.h.in | *.cpp.in) echo "${1%.*.in}" ;;
+    *) echo "${1%.*}" ;;
   esac
 }
 
 status=0
-sources=$(find skeleton checkers bridge -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.in' \) | sort)
+edges=''
 for file in $sources; do
   from=$(dirname "$file")
   from_layer=$(layer_of "$from")
@@ -62,11 +90,19 @@ for file in $sources; do
     status=1
     continue
   fi
-  for included in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file"); do
-    to=$(header_folder "$from" "$included")
+  for included in $(quoted_includes "$file"); do
+    header=$(header_file "$from" "$included")
+    if [ -z "$header" ]; then
+      echo "$file includes $included, found in no folder of a layer"
+      status=1
+      continue
+    fi
+    to=$(dirname "$header")
+    edges="$edges
+$(module_of "$file") $(module_of "$header")"
     [ "$to" = "$from" ] && continue
     to_layer=$(layer_of "$to")
-    if [ -z "$to" ] || [ -z "$to_layer" ]; then
+    if [ -z "$to_layer" ]; then
       echo "$file includes $included, found in no folder of a layer"
       status=1
     elif [ "$to_layer" -ge "$from_layer" ]; then
@@ -76,26 +112,16 @@ for file in $sources; do
   done
 done
 
-# Inside the skeleton: modules, named room/module.
-cd skeleton
-edges=$(for file in */*.h */*.cpp; do
-  from=${file%.*}
-  sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | while read -r included; do
-    [ -f "$included" ] || continue
-    to=${included%.*}
-    [ "$to" = "$from" ] || echo "$from $to"
-  done
-done)
-
+edges=$(printf '%s\n' "$edges" | awk 'NF == 2 && $1 != $2' | sort -u)
 if ! printf '%s\n' "$edges" | tsort >/dev/null 2>&1; then
-  echo "the skeleton's modules include each other:"
+  echo "modules include each other:"
   printf '%s\n' "$edges" | tsort 2>&1 >/dev/null || true
   status=1
 fi
-leaf=$(printf '%s\n' "$edges" | sed -n 's|^status/io_status ||p')
+leaf=$(printf '%s\n' "$edges" | sed -n 's|^skeleton/status/io_status ||p')
 if [ -n "$leaf" ]; then
   echo "io_status includes: $leaf"
   status=1
 fi
-[ "$status" -eq 0 ] && echo "$(printf '%s\n' "$edges" | wc -l) includes in the skeleton, no cycle; every folder includes downwards"
+[ "$status" -eq 0 ] && echo "$(printf '%s\n' "$edges" | wc -l) includes between modules in $folders, no cycle; every folder includes downwards"
 exit "$status"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "grade.h"
+#include "judge_protocol.h"
 #include "judge_request.h"
 
 // testlib's results, as the judges that call checkers written with testlib
@@ -25,11 +26,21 @@
 // as testlib's quitp writes it), or with -appes testlib's XML line; standard
 // error then gets an empty line and "See file to check exit message".
 // Nothing is ever written to standard output.
-[[noreturn]] void report_testlib_grade(const JudgeRequest& request, const Grade& grade);
+extern const JudgeProtocol testlib_protocol;
 
 // The run cannot grade: the call, a jury's file or the host is at fault.
-[[noreturn]] void report_testlib_failure(const JudgeRequest& request, const std::string& reason);
+// Gives the exit status.
+int report_testlib_failure(const JudgeRequest& request, const std::string& reason);
 
 // The exit status of FAIL on the build's codes (3, or 6 for ejudge): the one
 // failure a testlib judge does not take for the contestant's verdict.
 int testlib_failure_status();
+
+// testlib's call: INPUT OUTPUT ANSWER [RESULT_FILE [-appes]], the contestant's
+// output second and the answer third. --testset NAME and --group NAME may
+// stand anywhere and are taken out before the words are counted. Built for
+// ejudge, a fourth and fifth word are taken and ignored (testlib_build.h).
+ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, char** argv);
+
+// The usage text of --help.
+std::string testlib_usage(std::string_view checker);

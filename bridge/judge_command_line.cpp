@@ -1,40 +1,17 @@
-#include "judge_request.h"
+#include "judge_command_line.h"
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
+#include "protocols.h"
 
 namespace {
 
 constexpr std::string_view time_bound_option = "--time-bound=";
 constexpr std::string_view checker_dir_option = "--checker-dir=";
-
-// The two protocols' forms after the program's name: the one table that the
-// command lines, their checks of words and every usage text read. A flag group
-// lists the words of one choice, "a|b"; the flags `partial` and `raw` set the
-// request's, and CMS's task types change nothing.
-struct ProtocolForm {
-  Protocol protocol;
-  std::string_view paths;
-  std::array<std::string_view, 3> flag_groups;  // empty past the form's last
-  std::string_view team_output;                 // how the team output is given, after the words
-};
-
-constexpr ProtocolForm protocol_forms[] = {
-    {Protocol::package, "judge_input judge_answer feedback_dir", {"partial", "raw", ""}, " < team_output"},
-    {Protocol::cms, "input correct_output user_output", {"batch|outputonly", "partial", "raw"}, ""},
-};
-
-const ProtocolForm& form_of(Protocol protocol) {
-  for (const ProtocolForm& form : protocol_forms) {
-    if (form.protocol == protocol) return form;
-  }
-  return protocol_forms[0];
-}
 
 // Whether `flag` is one of the words of `group`.
 bool group_has(std::string_view group, std::string_view flag) {
@@ -47,7 +24,7 @@ bool group_has(std::string_view group, std::string_view flag) {
   return false;
 }
 
-bool form_accepts(const ProtocolForm& form, std::string_view flag) {
+bool form_accepts(const JudgeProtocol& form, std::string_view flag) {
   for (const std::string_view group : form.flag_groups) {
     if (!group.empty() && group_has(group, flag)) return true;
   }
@@ -55,7 +32,7 @@ bool form_accepts(const ProtocolForm& form, std::string_view flag) {
 }
 
 // Every flag word of the form: "batch, outputonly, partial, raw".
-std::string known_flags(const ProtocolForm& form) {
+std::string known_flags(const JudgeProtocol& form) {
   std::string known;
   for (const std::string_view group : form.flag_groups) {
     if (group.empty()) continue;
@@ -79,10 +56,6 @@ int parse_seconds(std::string_view text) {
 }
 
 }  // namespace
-
-void record_failure(ParsedRequest& parsed, std::string failure) {
-  if (parsed.failure.empty()) parsed.failure = std::move(failure);
-}
 
 namespace {
 
@@ -136,7 +109,7 @@ namespace {
 
 void parse_flags(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
-  const ProtocolForm& form = form_of(request.protocol);
+  const JudgeProtocol& form = protocol_of(request.protocol);
   for (int index = first; index < argc; ++index) {
     const std::string_view flag = argv[index];
     if (form_accepts(form, flag)) {
@@ -151,7 +124,7 @@ void parse_flags(int argc, char** argv, int first, bool bridge, ParsedRequest& p
 }
 
 // The name of the form's path `index`, as its usage writes it: judge_answer.
-std::string_view path_name(const ProtocolForm& form, int index) {
+std::string_view path_name(const JudgeProtocol& form, int index) {
   std::string_view names = form.paths;
   for (int skipped = 0; skipped < index; ++skipped) names.remove_prefix(names.find(' ') + 1);
   return names.substr(0, names.find(' '));
@@ -161,7 +134,7 @@ std::string_view path_name(const ProtocolForm& form, int index) {
 
 void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed) {
   JudgeRequest& request = parsed.request;
-  const ProtocolForm& form = form_of(request.protocol);
+  const JudgeProtocol& form = protocol_of(request.protocol);
   // A broken file word may mean a shifted call: no word of it names the
   // feedback folder then, and the reason goes to standard error alone.
   for (int index = 0; index < 3; ++index) {
@@ -173,7 +146,7 @@ void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& p
   }
   request.input = argv[first];
   request.answer = argv[first + 1];
-  if (request.protocol == Protocol::package) {
+  if (form.feedback_folder) {
     request.feedback_dir = argv[first + 2];
   } else {
     request.output = argv[first + 2];
@@ -257,7 +230,7 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
 }
 
 std::string usage_line(Protocol protocol, std::string_view program, std::string_view before_paths) {
-  const ProtocolForm& form = form_of(protocol);
+  const JudgeProtocol& form = protocol_of(protocol);
   std::string line = std::string(program) + " [--time-bound=SECONDS] " + std::string(before_paths) +
                      std::string(form.paths);
   for (const std::string_view group : form.flag_groups) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "judge_request.h"
+
+// judge-<name>: the protocol is told by its third word, a folder for the
+// package protocol, a file for CMS; CMS's call is taken only under CMS's own
+// names (correct_output.txt, user_output.txt), and three files named
+// otherwise are refused as testlib's checkers refuse a call (exit 3, FAIL).
+ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv);
+
+// judge-bridge's command line (bridge_command_line.h) shares these steps.
+// Reads the options that stand first (--time-bound=SECONDS, and with
+// `bridge` --checker-dir=DIR); returns the index of the first other word.
+int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed);
+// The three paths at `first`, then the flags of the request's protocol. An
+// empty path or one that starts with '-' is refused; `bridge` as for
+// parse_options.
+void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed);
+
+// One form's line of a usage text, from the protocols' table: `program`, the
+// options, `before_paths` (judge-bridge's protocol word and checker), the
+// paths, every flag the form accepts, and how the team output is given.
+std::string usage_line(Protocol protocol, std::string_view program, std::string_view before_paths);
+
+// The usage text of --help.
+std::string judge_program_usage(std::string_view checker);

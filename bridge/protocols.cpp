@@ -1,0 +1,52 @@
+#include "protocols.h"
+
+#include "cms_protocol.h"
+#include "package_protocol.h"
+#include "testlib_protocol.h"
+#include "time_bound.h"
+
+namespace {
+
+const JudgeProtocol* const protocols[] = {&package_protocol, &cms_protocol, &testlib_protocol};
+
+}  // namespace
+
+const JudgeProtocol& protocol_of(Protocol protocol) {
+  for (const JudgeProtocol* entry : protocols) {
+    if (entry->protocol == protocol) return *entry;
+  }
+  return package_protocol;
+}
+
+const JudgeProtocol* protocol_named(std::string_view word) {
+  for (const JudgeProtocol* entry : protocols) {
+    if (!entry->bridge_word.empty() && entry->bridge_word == word) return entry;
+  }
+  return nullptr;
+}
+
+std::string bridge_words(std::string_view separator) {
+  std::string words;
+  for (const JudgeProtocol* entry : protocols) {
+    if (entry->bridge_word.empty()) continue;
+    if (!words.empty()) words += separator;
+    words += entry->bridge_word;
+  }
+  return words;
+}
+
+int report_grade(const JudgeRequest& request, const Grade& grade) {
+  time_bound_reporting();
+  const JudgeProtocol& protocol = protocol_of(request.protocol);
+  if (grade.kind == Grade::Kind::judge_error) {
+    return report_judge_error(request, grade.reason, protocol.judge_error_status);
+  }
+  const VerdictReport reported = protocol.report_verdict(request, grade);
+  if (reported.judge_error.empty()) return reported.status;
+  return report_judge_error(request, reported.judge_error, protocol.judge_error_status);
+}
+
+int report_judge_error(const JudgeRequest& request, const std::string& reason, int status) {
+  time_bound_reason_given();
+  return protocol_of(request.protocol).report_judge_error(request, reason, status);
+}

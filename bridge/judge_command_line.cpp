@@ -181,7 +181,8 @@ bool named_as_cms(std::string_view answer, std::string_view output) {
 }
 
 // The judge's words before they tell the protocol.
-constexpr std::string_view word_names[] = {"the first file word", "the second file word", "the third file word"};
+constexpr std::string_view word_names[] = {"the judge's first word", "the judge's second word",
+                                           "the judge's third word"};
 
 }  // namespace
 

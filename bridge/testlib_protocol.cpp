@@ -194,7 +194,8 @@ std::string take_words(int argc, char** argv, std::vector<std::string>& words) {
     if (is_named_option(word)) {
       if (++index == argc) return "option " + std::string(word) + " takes a name";
     } else if (is_dash_word(word) && !is_appes(word) && words.size() != 4) {
-      return "unknown option " + std::string(word) + " (known: --testset NAME, --group NAME, and -appes after RESULT_FILE)";
+      return "unknown option " + std::string(word) +
+             " (known: --testset NAME, --group NAME, and -appes after RESULT_FILE)";
     } else {
       words.emplace_back(word);
     }

@@ -589,7 +589,7 @@ TEST(BadInput, EmptyAndDashFileWords) {
                      "unknown option -x" + bridge_options);
   // judge-<name> looks at its words before its third word tells the protocol.
   expect_cms_refusal(run_bridge(work, {judge, in, "", work.feedback()}),
-                     "the second file word is an empty word: it names no file");
+                     "the judge's second word is an empty word: it names no file");
   expect_cms_refusal(run_bridge(work, {judge, in, ans, "-x"}),
                      "unknown option -x (known: --time-bound=SECONDS)");
   expect_cms_refusal(run_bridge(work, {judge, in, "--", work.feedback(), "partial"}),

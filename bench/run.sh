@@ -5,10 +5,11 @@
 #   bash bench/run.sh [RUNS]      (default 10 timed runs per command)
 # BUILD_DIR (default build-bench) is where the programs are built, with a
 # static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
-# already built instead. TMPDIR holds the generated files (about 4.6 GiB),
+# already built instead. TMPDIR holds the generated files (about 6.8 GiB),
 # which are removed at the end. Exits 1 when a bar is not met: a huge case at
 # most 1.5 times `cat` of its file (the judge programs and judge-bridge too,
-# on LF and on CR LF lines), olmo over many short lines at most 3 times `cat`
+# on LF and on CR LF lines), olmo over many short lines (equal, or with a
+# letter to penalise on each, or 1 GiB in each file) at most 3 times `cat`
 # of its two files, peak resident memory under 4 MiB, the statically linked
 # program (the default build) on the small test at most 1.1 times /bin/true,
 # a statically linked judge program (the testlib form's too) at most 1.2 times. Each ratio is the
@@ -53,8 +54,8 @@ examples=$(pwd)/examples
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/checker-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 free_kib=$(df -Pk "$scratch" | awk 'NR == 2 { print $4 }')
-if [ "$free_kib" -lt $((5 * 1024 * 1024)) ]; then
-  echo "bench: need 5 GiB free in $scratch" >&2
+if [ "$free_kib" -lt $((7 * 1024 * 1024)) ]; then
+  echo "bench: need 7 GiB free in $scratch" >&2
   exit 1
 fi
 
@@ -94,12 +95,23 @@ cp lines/olmo.out lines/olmo.ok
 # The same lines ended by LF alone, both files, as a judge holds them.
 tr -d '\r' <lines/olmo.out >lines/olmo-lf.out
 cp lines/olmo-lf.out lines/olmo-lf.ok
+# An upper-case O at the end of every line, a lower-case one in the reference:
+# each line costs a point, a legitimate answer of 0 points.
+mkdir penalised
+repeat_line "$(printf '%29sO\r' '' | tr ' ' q)" $((100 * mib)) >penalised/olmo.out
+tr O o <penalised/olmo.out >penalised/olmo.ok
+# 1 GiB of equal lines in each file (a copy: olmo takes an output that is its
+# reference's own file, a link, for no output).
+mkdir gib-lines
+repeat_line "$(printf '%30s\r' '' | tr ' ' q)" $gib >gib-lines/olmo.out
+cp gib-lines/olmo.out gib-lines/olmo.ok
 
-# The verdict line a case must give, so that a fast wrong answer is not timed.
+# The verdict line a case must give, so that a fast wrong answer is not timed:
+# `OK! 10 puncte` unless named.
 expect_ok() {
-  local program=$1 screen status=0
+  local program=$1 verdict=${2:-OK! 10 puncte} screen status=0
   screen=$("$bin/$program" output 3) || status=$?
-  if [ "$status" -ne 0 ] || [[ "$screen" != *"Test 3 OK! 10 puncte"* ]]; then
+  if [ "$status" -ne 0 ] || [[ "$screen" != *"Test 3 $verdict"* ]]; then
     echo "bench: $program did not accept its case (status $status): $screen" >&2
     exit 1
   fi
@@ -312,6 +324,22 @@ static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null correct_output.txt user
 bar_row "judge-olmo: 100 MiB of equal 30-byte LF lines in both files (cat of both)" 3
 cd ..
 
+# olmo_lines_row FOLDER VERDICT LABEL: olmo in FOLDER beside `cat` of its two files.
+olmo_lines_row() {
+  local folder=$1 verdict=$2 label=$3
+  cd "$folder"
+  expect_ok olmo "$verdict"
+  cat olmo.out olmo.ok >/dev/null
+  paired_ratio 3 "$runs" 1 1 "cat olmo.out olmo.ok" "$bin/olmo output 3"
+  rss=$(peak_kib "$bin/olmo" output 3)
+  static_rss=$(peak_kib "$static_bin/olmo" output 3)
+  bar_row "$label" 3
+  cd ..
+}
+olmo_lines_row penalised "Caracter X sau O 0 puncte" \
+  "olmo: 100 MiB of 30-byte lines, an O to penalise on each (cat of both)"
+olmo_lines_row gib-lines "OK! 10 puncte" "olmo: 1 GiB of equal 30-byte lines in each file (cat of both)"
+
 cd small
 # The input, reference and output of a checker's small test, as its example
 # names them; /dev/null for a checker that reads no input.
@@ -398,5 +426,5 @@ for program in $programs; do
 done
 
 echo
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $runs runs per command"
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $runs runs per command, load $(cut -d' ' -f1-3 /proc/loadavg), GLIBC_TUNABLES=${GLIBC_TUNABLES:-}"
 exit "$failed"

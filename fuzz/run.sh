@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 mapfile -t programs <checkers/programs.txt
-targets=(reading line_ends "${programs[@]}" "${programs[@]/#/judge_}")
+targets=(reading block_tests line_ends "${programs[@]}" "${programs[@]/#/judge_}")
 
 # A clang of 16 or later, with its libFuzzer runtime.
 find_clang() {

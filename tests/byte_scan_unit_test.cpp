@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,15 @@ std::size_t expected_stop(bool stops, std::size_t place) { return stops ? place 
 static_assert(!stops_blank_scan(' ', true, LineEnds::cr_or_lf) && !stops_blank_scan(' ', false));
 static_assert(!is_line_stop('a', LineEnds::cr_or_lf));
 
+// The block tests each scan can take here: the portable ones always, the AVX2
+// ones where the build has them and the C library lets them run.
+std::vector<bool> block_paths() {
+  if (vector_blocks::avx2_chosen()) return {false, true};
+  return {false};
+}
+
+std::string path_name(bool avx2) { return avx2 ? ", AVX2" : ", portable"; }
+
 TEST(ByteScanTest, BlankScansStopWhereTheRulesSay) {
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<unsigned char>(value);
@@ -83,12 +94,14 @@ TEST(ByteScanTest, BlankScansStopWhereTheRulesSay) {
       const std::vector<unsigned char> bytes = buffer_with(' ', c, place);
       const unsigned char* begin = bytes.data();
       const unsigned char* end = begin + bytes.size();
-      for (const LineEnds ends : both_line_ends) {
-        for (const bool keep_cr : {false, true}) {
-          EXPECT_EQ(skip_blank_bytes(begin, end, keep_cr, ends) - begin,
-                    expected_stop(rule_stops_blank_scan(c, keep_cr, ends), place))
-              << "byte " << value << " at " << place << ", " << ends_name(ends)
-              << (keep_cr ? ", keeping the line" : "");
+      for (const bool avx2 : block_paths()) {
+        for (const LineEnds ends : both_line_ends) {
+          for (const bool keep_cr : {false, true}) {
+            EXPECT_EQ(skip_blank_bytes(begin, end, keep_cr, ends, avx2) - begin,
+                      expected_stop(rule_stops_blank_scan(c, keep_cr, ends), place))
+                << "byte " << value << " at " << place << ", " << ends_name(ends)
+                << (keep_cr ? ", keeping the line" : "") << path_name(avx2);
+          }
         }
       }
     }
@@ -101,10 +114,12 @@ TEST(ByteScanTest, LineScanStopsWhereTheRulesSay) {
     for (const std::size_t place : places) {
       const std::vector<unsigned char> bytes = buffer_with('a', c, place);
       const unsigned char* begin = bytes.data();
-      for (const LineEnds ends : both_line_ends) {
-        EXPECT_EQ(find_line_stop(begin, begin + bytes.size(), ends) - begin,
-                  expected_stop(rule_line_stop(c, ends), place))
-            << "byte " << value << " at " << place << ", " << ends_name(ends);
+      for (const bool avx2 : block_paths()) {
+        for (const LineEnds ends : both_line_ends) {
+          EXPECT_EQ(find_line_stop(begin, begin + bytes.size(), ends, avx2) - begin,
+                    expected_stop(rule_line_stop(c, ends), place))
+              << "byte " << value << " at " << place << ", " << ends_name(ends) << path_name(avx2);
+        }
       }
     }
   }
@@ -150,25 +165,174 @@ TEST(ByteScanTest, BlockTestsAgreeWithTheRules) {
   expect_every_block_test_agrees<byte_scan::block_size>();
 }
 
-struct BarredQ {
-  static constexpr bool test(unsigned char c) { return c == 'Q'; }
-};
+#ifdef CHECKERS_AVX2
+// The flags of the CPU as the kernel lists them.
+bool cpu_has(const std::string& flag) {
+  const int descriptor = ::open("/proc/cpuinfo", O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  std::string text;
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
+  ::close(descriptor);
+  const std::size_t flags = text.find("\nflags");
+  if (flags == std::string::npos) return false;
+  const std::string line = text.substr(flags, text.find('\n', flags + 1) - flags) + " ";
+  return line.find(" " + flag + " ") != std::string::npos;
+}
+#endif
 
-TEST(ByteScanTest, RunOfLinesAlikeStopsWhereThePredicatesSay) {
+// The AVX2 block tests run exactly where the C library allows them: its
+// tunables can hide AVX2, as .ci/run does for its second pass of the tests.
+TEST(ByteScanTest, TheCLibraryChoosesTheBlockTests) {
+#ifndef CHECKERS_AVX2
+  EXPECT_FALSE(vector_blocks::avx2_chosen());
+  GTEST_SKIP() << "this build has no AVX2 block tests: every scan takes the portable ones";
+#else
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (tunables != nullptr && std::string(tunables).find("-AVX2") != std::string::npos) {
+    EXPECT_FALSE(vector_blocks::avx2_chosen()) << "GLIBC_TUNABLES=" << tunables;
+    return;
+  }
+  if (!cpu_has("avx2") || !cpu_has("popcnt")) GTEST_SKIP() << "this CPU has no AVX2: the portable tests run";
+  EXPECT_TRUE(vector_blocks::avx2_chosen());
+#endif
+}
+
+// olmo's letters, as the pass over alike lines takes them.
+constexpr equal_lines::FoldedLetters x_and_o = {'X', 'O'};
+
+bool rule_folded(unsigned char c) { return c == 'X' || c == 'O'; }
+unsigned char rule_lowered(unsigned char c) { return c == 'X' ? 'x' : c == 'O' ? 'o' : c; }
+
+void expect_masks(const vector_blocks::PairMasks& masks, std::uint32_t stops, std::uint32_t folded,
+                  std::uint32_t line_ends, const std::string& what) {
+  EXPECT_EQ(masks.stops, stops) << what;
+  EXPECT_EQ(masks.folded, folded) << what;
+  EXPECT_EQ(masks.line_ends, line_ends) << what;
+}
+
+// Every byte value at every place of a block, in the output alone (against
+// its lowered form in the reference) and in both files alike.
+TEST(ByteScanTest, PairMasksAreTheRules) {
   for (int value = 0; value < 256; ++value) {
     const auto c = static_cast<unsigned char>(value);
     for (std::size_t place = 0; place < equal_lines::block_size; ++place) {
       std::vector<unsigned char> a(equal_lines::block_size, 'a');
       a[place] = c;
+      for (const bool lowered_reference : {true, false}) {
+        std::vector<unsigned char> b = a;
+        if (lowered_reference) b[place] = rule_lowered(c);
+        const std::uint32_t bit = std::uint32_t{1} << place;
+        const bool stops = rule_end_mark(c) || (!lowered_reference && rule_folded(c));
+        const bool quiet = !rule_end_mark(c) && !rule_folded(c);
+        const std::string what = "byte " + std::to_string(value) + " at " + std::to_string(place) +
+                                 (lowered_reference ? ", lowered in the reference" : ", alike in both");
+        EXPECT_EQ(equal_lines::block_is_quiet(a.data(), b.data(), x_and_o), quiet) << what;
+        for (const LineEnds ends : both_line_ends) {
+          const std::uint32_t line_ends = rule_line_end(c, ends) ? bit : 0;
+          EXPECT_EQ(equal_lines::after_last_line_end(a.data(), ends), line_ends != 0 ? place + 1 : 0)
+              << what << ", " << ends_name(ends);
+          const std::uint32_t stop_bits = stops ? bit : 0;
+          const std::uint32_t folded_bits = rule_folded(c) ? bit : 0;
+          expect_masks(equal_lines::pair_masks(a.data(), b.data(), x_and_o, ends), stop_bits, folded_bits, line_ends,
+                       what + ", " + ends_name(ends) + ", portable");
+#ifdef CHECKERS_AVX2
+          if (vector_blocks::avx2_chosen()) {
+            expect_masks(vector_blocks::pair_masks_avx2(a.data(), b.data(), x_and_o, ends), stop_bits, folded_bits,
+                         line_ends, what + ", " + ends_name(ends) + ", AVX2");
+          }
+#endif
+        }
+      }
       std::vector<unsigned char> b = a;
-      EXPECT_EQ(equal_lines::block_stops_run<BarredQ>(a.data(), b.data()), rule_end_mark(c) || c == 'Q')
-          << "byte " << value << " at " << place << " in both";
-      b[place] = static_cast<unsigned char>(c ^ 1);
-      EXPECT_TRUE(equal_lines::block_stops_run<BarredQ>(a.data(), b.data()))
-          << "byte " << value << " against " << (value ^ 1) << " at " << place;
+      b[place] = static_cast<unsigned char>(rule_lowered(c) ^ 1);
+      EXPECT_NE(equal_lines::pair_masks(a.data(), b.data(), x_and_o, LineEnds::cr).stops, 0u)
+          << "byte " << value << " against another at " << place;
     }
   }
 }
+
+// One case of the pass over alike lines: the output, the reference (the
+// output with its X and O lowered when empty), the line ends, and what the
+// pass must leave: the bytes passed and the X and O counted in them.
+struct AlikeCase {
+  std::string name;
+  std::string output;
+  std::string reference;
+  LineEnds ends;
+  std::size_t passed;
+  std::size_t counted;
+};
+
+std::string lowered_text(std::string text) {
+  for (char& c : text) c = static_cast<char>(rule_lowered(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string times(const std::string& text, int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += text;
+  return bytes;
+}
+
+// Lines of 32 bytes, one to a block.
+const std::string line32 = std::string(30, 'a') + "\r\n";
+const std::string x_line32 = "X" + std::string(29, 'a') + "\r\n";
+
+// A line of `length` bytes before its CR LF, its X at `at` (no X when past
+// the line).
+std::string long_line(std::size_t length, std::size_t at, char filler = 'a') {
+  std::string line(length, filler);
+  if (at < length) line[at] = 'X';
+  return line + "\r\n";
+}
+
+const AlikeCase alike_cases[] = {
+    {"alike_lines", times(line32, 4), "", LineEnds::cr, 127, 0},
+    {"an_x_on_every_line", times(x_line32, 4), "", LineEnds::cr, 127, 4},
+    {"x_in_both_files_stops", line32 + x_line32 + line32, line32 + x_line32 + line32, LineEnds::cr, 31, 0},
+    {"lower_case_against_upper_stops", line32 + lowered_text(x_line32), line32 + x_line32, LineEnds::cr, 31, 0},
+    {"end_mark_stops", times(x_line32, 2) + "\x1A" + line32.substr(1), "", LineEnds::cr, 63, 2},
+    // Only whole blocks are tested, and only whole lines passed.
+    {"short_tail_untested", times(x_line32, 2) + "X\r\n", "", LineEnds::cr, 63, 2},
+    {"letters_of_an_unended_line_not_counted", x_line32 + times("Xa", 40), "", LineEnds::cr, 31, 1},
+    {"many_letters", times("XO\r\n", 64), "", LineEnds::cr, 255, 128},
+    // The 255-byte line: the letter at its last counted byte counts; one past
+    // it is left to the line-by-line check with its line.
+    {"x_at_byte_254_counts", long_line(300, 254) + times(x_line32, 2), "", LineEnds::cr, 333, 2},
+    {"x_at_byte_255_left", line32 + long_line(300, 255) + times(line32, 4), "", LineEnds::cr, 31, 0},
+    {"x_past_a_long_line_left", line32 + long_line(1000, 999) + times(line32, 4), "", LineEnds::cr, 31, 0},
+    // Counted from the byte after the line end (a LF after a CR, blanks before
+    // the line's text): an X 256 bytes on is left, though the line-by-line
+    // check, which starts the line at its text, counts it.
+    {"indented_x_left", line32 + "  " + long_line(300, 253).substr(0, 253) + "X" + std::string(46, 'a') + "\r\n" +
+                            times(line32, 4),
+     "", LineEnds::cr, 31, 0},
+    {"long_line_without_letters_passes", long_line(300, 300) + times(x_line32, 3), "", LineEnds::cr, 365, 2},
+    // A lone LF ends a line only for a judge.
+    {"lf_lines_for_a_judge", times(std::string(10, 'a') + "X\n", 40), "", LineEnds::cr_or_lf, 480, 40},
+    {"lf_lines_under_the_contest_rules", line32 + times(std::string(10, 'a') + "X\n", 40) + "\r\n", "", LineEnds::cr,
+     31, 0},
+};
+
+class AlikeLinesTest : public testing::TestWithParam<AlikeCase> {};
+
+TEST_P(AlikeLinesTest, PassesWholeLinesAndCountsTheirLetters) {
+  const AlikeCase& c = GetParam();
+  const std::string reference = c.reference.empty() ? lowered_text(c.output) : c.reference;
+  ASSERT_EQ(reference.size(), c.output.size());
+  const auto* a = reinterpret_cast<const unsigned char*>(c.output.data());
+  const auto* b = reinterpret_cast<const unsigned char*>(reference.data());
+  for (const bool avx2 : block_paths()) {
+    const vector_blocks::PassedLines passed = equal_lines::pass_alike_lines(a, b, c.output.size(), x_and_o, c.ends, avx2);
+    EXPECT_EQ(passed.bytes, c.passed) << path_name(avx2);
+    EXPECT_EQ(passed.folded, c.counted) << path_name(avx2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AlikeLinesTest, testing::ValuesIn(alike_cases),
+                         [](const testing::TestParamInfo<AlikeCase>& param) { return param.param.name; });
 
 // The reading operations over a file, where the scans meet refills too.
 class ReadingByteTest : public testing::Test {

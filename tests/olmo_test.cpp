@@ -116,4 +116,27 @@ INSTANTIATE_TEST_SUITE_P(
         graded(olmo, "long_lines_differing_after_byte_255", answer(long_lines + a255 + "b\r\n" + alike, long_lines + a255 + "c\r\n" + alike), "OK!", 10)),
     CaseName());
 
+// Lines that differ only in the case of X and O pass many at a time too, and
+// cost what they cost read one by one: within a line's first 255 bytes, which
+// begin at its text, and never below 0 points.
+const std::string a254(254, 'a');
+const std::string penalised_alike = repeated("abXdefOh\r\n", 40);
+const std::string lowered_alike = repeated("abxdefoh\r\n", 40);
+
+INSTANTIATE_TEST_SUITE_P(
+    PenaltiesAmidLinesAlike, OlmoTest,
+    testing::Values(
+        graded(olmo, "nine_amid_lines_alike", answer(alike + repeated("ax\r\n", 9) + alike, alike + repeated("aX\r\n", 9) + alike), penalty, 1),
+        graded(olmo, "ten_amid_lines_alike", answer(alike + repeated("ax\r\n", 10) + alike, alike + repeated("aX\r\n", 10) + alike), penalty, 0),
+        graded(olmo, "eighty_on_every_line", answer(lowered_alike, penalised_alike), penalty, 0),
+        graded(olmo, "penalised_lines_then_a_differing_one", answer(lowered_alike + "ab\r\n", penalised_alike + "ac\r\n"), wrong, 0),
+        graded(olmo, "penalised_lines_then_too_short", answer(lowered_alike + "ab\r\n", penalised_alike), too_short, 0),
+        graded(olmo, "x_at_byte_255_amid_lines_alike", answer(alike + a254 + "x\r\n" + alike, alike + a254 + "X\r\n" + alike), penalty, 9),
+        graded(olmo, "x_at_byte_256_amid_lines_alike", answer(alike + a255 + "x\r\n" + alike, alike + a255 + "X\r\n" + alike), "OK!", 10),
+        graded(olmo, "x_past_a_long_line_amid_lines_alike", answer(alike + a255 + a255 + "x\r\n" + alike, alike + a255 + a255 + "X\r\n" + alike), "OK!", 10),
+        // The indentation is not part of the line: its X is still its 255th byte.
+        graded(olmo, "indented_x_at_byte_255_amid_lines_alike", answer(alike + "   " + a254 + "x\r\n" + alike, alike + "   " + a254 + "X\r\n" + alike), penalty, 9),
+        graded(olmo, "indented_x_at_byte_256_amid_lines_alike", answer(alike + "   " + a255 + "x\r\n" + alike, alike + "   " + a255 + "X\r\n" + alike), "OK!", 10)),
+    CaseName());
+
 }  // namespace

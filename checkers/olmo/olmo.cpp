@@ -7,10 +7,10 @@ namespace {
 
 constexpr TextView penalty_note = "Caracter X sau O";
 
-// The bytes that cost a point each: upper-case X and O.
-struct PenaltyByte {
-  static constexpr bool test(unsigned char c) { return c == 'X' || c == 'O'; }
-};
+// The bytes that cost a point each: upper-case X and O, compared as x and o.
+constexpr equal_lines::FoldedLetters penalty_letters = {'X', 'O'};
+
+bool is_penalty_byte(unsigned char c) { return c == penalty_letters.first || c == penalty_letters.second; }
 
 // Turns each upper-case X and O into lower case; returns how many there were.
 // No branch per byte, so that the compiler does a whole line in vector steps.
@@ -20,16 +20,21 @@ int lower_x_and_o(ShortText& line) {
   const std::size_t length = line.size();
   int count = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    const bool upper = PenaltyByte::test(static_cast<unsigned char>(bytes[i]));
+    const bool upper = is_penalty_byte(static_cast<unsigned char>(bytes[i]));
     count += upper;
     bytes[i] = static_cast<char>(bytes[i] | (upper ? case_bit : 0));
   }
   return count;
 }
 
-// Takes the penalty from the score, never below 0.
-void take_points(TestRun& run, int count) {
-  run.score = static_cast<int16_t>(run.score > count ? run.score - count : 0);
+// Takes the penalty from the score, never below 0: a count of any size
+// leaves the score at 0 from 10 on.
+void take_points(TestRun& run, std::size_t count) {
+  if (run.score <= 0 || count >= static_cast<std::size_t>(run.score)) {
+    run.score = 0;
+    return;
+  }
+  run.score = static_cast<int16_t>(run.score - static_cast<int>(count));
 }
 
 }  // namespace
@@ -47,13 +52,18 @@ Verdict check_olmo(TestRun& run) {
     ShortText candidate_line = guarded_take_line(run, run.output);
     const int penalties = lower_x_and_o(candidate_line);
     if (penalties > 0) {
-      take_points(run, penalties);
+      take_points(run, static_cast<std::size_t>(penalties));
       penalised = true;
     }
     const ShortText reference_line = guarded_take_line(run, run.reference);
     if (candidate_line.view() != reference_line.view()) return Verdict(0, "Mesaj decodificat eronat");
-    // Lines alike in both files and free of X and O match as they stand.
-    skip_equal_lines<PenaltyByte>(run.output, run.reference);
+    // Lines alike in both files once X and O are lowered match, and cost
+    // what they would cost read one by one.
+    const std::size_t passed_penalties = skip_equal_lines(run.output, run.reference, penalty_letters);
+    if (passed_penalties > 0) {
+      take_points(run, passed_penalties);
+      penalised = true;
+    }
   }
   if (!guarded_seek_eof(run, run.output)) return Verdict(0, "Fisier de iesire prea lung");
   if (!guarded_seek_eof(run, run.reference)) return Verdict(0, "Fisier de iesire prea scurt");

@@ -4,12 +4,16 @@
 #include <cstring>
 
 #include "reading/byte_class.h"
+#include "reading/vector_blocks.h"
 
 // Scans over buffered bytes a block at a time, so that skipping a long run of
 // blanks or a long line costs little more than reading it, while a short one
 // costs one small block. Every test goes through the predicates of
 // byte_class.h: the block forms are plain loops over a fixed count with no
-// early exit, which the compiler turns into vector compares.
+// early exit, which the compiler turns into vector compares. Where the build
+// has them and the CPU allows, the long runs are crossed by the AVX2 block
+// tests of vector_blocks.h instead; `avx2` says which, so that a test can
+// take either.
 
 namespace byte_scan {
 
@@ -27,6 +31,11 @@ struct LineStop {
   static constexpr bool test(unsigned char c) { return is_line_stop(c, ends); }
   static constexpr unsigned char threshold = 0;
   static constexpr unsigned char weight(unsigned char c) { return is_line_stop(c, ends) ? 0xFF : 0; }
+#ifdef CHECKERS_AVX2
+  static const unsigned char* find_avx2(const unsigned char* p, const unsigned char* end) {
+    return vector_blocks::find_line_stop_avx2(p, end, ends);
+  }
+#endif
 };
 template <bool keep_cr, LineEnds ends = LineEnds::cr>
 struct BlankStop {
@@ -36,6 +45,11 @@ struct BlankStop {
   static constexpr unsigned char weight(unsigned char c) {
     return static_cast<unsigned char>(c | (is_end_mark(c) || (keep_cr && is_line_end(c, ends)) ? 0xFF : 0));
   }
+#ifdef CHECKERS_AVX2
+  static const unsigned char* find_avx2(const unsigned char* p, const unsigned char* end) {
+    return vector_blocks::find_blank_stop_avx2(p, end, keep_cr, ends);
+  }
+#endif
 };
 
 template <class Stop>
@@ -76,9 +90,23 @@ inline std::size_t first_stop_in_block(const unsigned char* p) {
   return first;
 }
 
+// The large blocks from p: the first stop in them, or a place past none,
+// where fewer than a large block are left untested.
+template <class Stop>
+inline const unsigned char* pass_large_blocks(const unsigned char* p, const unsigned char* end, bool avx2) {
+#ifdef CHECKERS_AVX2
+  if (avx2) return Stop::find_avx2(p, end);
+#else
+  (void)avx2;
+#endif
+  while (static_cast<std::size_t>(end - p) >= block_size && !block_has_stop<Stop, block_size>(p)) p += block_size;
+  return p;
+}
+
 // The first byte of [p, end) that stops the scan, or `end`.
 template <class Stop>
-inline const unsigned char* find_stop(const unsigned char* p, const unsigned char* end) {
+inline const unsigned char* find_stop(const unsigned char* p, const unsigned char* end,
+                                      bool avx2 = vector_blocks::avx2_chosen()) {
   const auto left = [&] { return static_cast<std::size_t>(end - p); };
   if (p < end && Stop::test(*p)) return p;
   if (left() >= small_block_size) {
@@ -86,7 +114,7 @@ inline const unsigned char* find_stop(const unsigned char* p, const unsigned cha
     if (at < small_block_size) return p + at;
     p += small_block_size;
   }
-  while (left() >= block_size && !block_has_stop<Stop, block_size>(p)) p += block_size;
+  p = pass_large_blocks<Stop>(p, end, avx2);
   while (left() >= small_block_size) {
     const std::size_t at = first_stop_in_block<Stop, small_block_size>(p);
     if (at < small_block_size) return p + at;
@@ -102,11 +130,12 @@ inline const unsigned char* find_stop(const unsigned char* p, const unsigned cha
 // end stops the scan too. A judge's lone LF is a blank byte like any other
 // when the scan crosses lines, so only a scan that keeps to its line differs.
 inline const unsigned char* skip_blank_bytes(const unsigned char* p, const unsigned char* end, bool keep_cr,
-                                             LineEnds ends = LineEnds::cr) {
+                                             LineEnds ends = LineEnds::cr,
+                                             bool avx2 = vector_blocks::avx2_chosen()) {
   using byte_scan::BlankStop;
-  if (!keep_cr) return byte_scan::find_stop<BlankStop<false>>(p, end);
-  if (ends == LineEnds::cr_or_lf) return byte_scan::find_stop<BlankStop<true, LineEnds::cr_or_lf>>(p, end);
-  return byte_scan::find_stop<BlankStop<true>>(p, end);
+  if (!keep_cr) return byte_scan::find_stop<BlankStop<false>>(p, end, avx2);
+  if (ends == LineEnds::cr_or_lf) return byte_scan::find_stop<BlankStop<true, LineEnds::cr_or_lf>>(p, end, avx2);
+  return byte_scan::find_stop<BlankStop<true>>(p, end, avx2);
 }
 
 // The line stops are exactly the line end and the end mark, and LF too for a
@@ -131,13 +160,22 @@ inline const unsigned char* find_byte(const unsigned char* p, const unsigned cha
 }
 
 template <LineEnds ends>
-inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end) {
+inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end, bool avx2) {
   if (p < end && LineStop<ends>::test(*p)) return p;
   if (static_cast<std::size_t>(end - p) >= small_block_size) {
     const std::size_t at = first_stop_in_block<LineStop<ends>, small_block_size>(p);
     if (at < small_block_size) return p + at;
     p += small_block_size;
   }
+#ifdef CHECKERS_AVX2
+  if (avx2) {
+    p = LineStop<ends>::find_avx2(p, end);
+    while (p < end && !LineStop<ends>::test(*p)) ++p;
+    return p;
+  }
+#else
+  (void)avx2;
+#endif
   const unsigned char* limit = find_byte(p, end, carriage_return_byte);
   if (ends == LineEnds::cr_or_lf) limit = find_byte(p, limit, line_feed_byte);
   return find_byte(p, limit, end_mark_byte);
@@ -146,11 +184,13 @@ inline const unsigned char* find_line_stop(const unsigned char* p, const unsigne
 }  // namespace byte_scan
 
 // The first line stop (a line end or the end mark) of [p, end), or `end`. A
-// short line ends in the first small block; a longer one is searched with
-// the C library's byte search, once for each stop byte, which ran faster
-// over long lines than the block test.
+// short line ends in the first small block; a longer one is crossed by the
+// AVX2 block test, all stop bytes at once, or else searched with the C
+// library's byte search, once for each stop byte, which ran faster over long
+// lines than the portable block test.
 inline const unsigned char* find_line_stop(const unsigned char* p, const unsigned char* end,
-                                           LineEnds ends = LineEnds::cr) {
-  if (ends == LineEnds::cr_or_lf) return byte_scan::find_line_stop<LineEnds::cr_or_lf>(p, end);
-  return byte_scan::find_line_stop<LineEnds::cr>(p, end);
+                                           LineEnds ends = LineEnds::cr,
+                                           bool avx2 = vector_blocks::avx2_chosen()) {
+  if (ends == LineEnds::cr_or_lf) return byte_scan::find_line_stop<LineEnds::cr_or_lf>(p, end, avx2);
+  return byte_scan::find_line_stop<LineEnds::cr>(p, end, avx2);
 }

@@ -1,56 +1,155 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "reading/alike_run.h"
 #include "reading/byte_class.h"
+#include "reading/vector_blocks.h"
 #include "status/io_status.h"
 #include "reading/reading.h"
 #include "text/text_file.h"
 
 // Passing a run of lines that two files hold alike, for a check that reads
 // both line by line (skip blanks, read the line, skip its line end) and
-// compares them.
+// compares them, with the output's folded letters lowered and counted.
 
 namespace equal_lines {
 
-constexpr std::size_t block_size = 32;
+using vector_blocks::FoldedLetters;
 
-// True when a byte pair of the block differs, or is the end mark, or is one
-// that `Barred` keeps from passing. One vector step, like the blank scan.
-template <class Barred>
-inline bool block_stops_run(const unsigned char* a, const unsigned char* b) {
-  unsigned char stop = 0;
+constexpr unsigned char case_bit = 0x20;
+
+inline bool is_folded(unsigned char c, FoldedLetters letters) { return c == letters.first || c == letters.second; }
+
+// The output's byte as the check compares it: a folded letter in lower case.
+inline unsigned char lowered(unsigned char c, FoldedLetters letters) {
+  return static_cast<unsigned char>(c | (is_folded(c, letters) ? case_bit : 0));
+}
+
+// The smaller of two bytes.
+inline unsigned char smaller(unsigned char x, unsigned char y) { return x < y ? x : y; }
+
+// True when the block's pairs are alike as they stand and hold neither the
+// end mark nor a folded letter: most blocks of most outputs. One vector step:
+// a byte is one of those exactly when its difference (XOR) from one of them
+// is 0, so the smallest difference says it, where a test for each byte would
+// become a bit test that the compiler does not vectorize.
+inline bool block_is_quiet(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
+  unsigned char differing = 0;
+  unsigned char nearest = 0xFF;
   for (std::size_t i = 0; i < block_size; ++i) {
-    stop |= static_cast<unsigned char>(a[i] != b[i] || is_end_mark(a[i]) || Barred::test(a[i]));
+    const unsigned char c = a[i];
+    differing = static_cast<unsigned char>(differing | (c ^ b[i]));
+    const auto from_letters = smaller(static_cast<unsigned char>(c ^ letters.first), static_cast<unsigned char>(c ^ letters.second));
+    nearest = smaller(nearest, smaller(static_cast<unsigned char>(c ^ end_mark_byte), from_letters));
   }
-  return stop != 0;
+  return differing == 0 && nearest != 0;
+}
+
+// The place just after the block's last line end, 0 when it holds none: the
+// largest of a weight per byte, one vector step. The weight is masked, not
+// chosen, and the line ends are fixed, which the compiler vectorizes.
+template <LineEnds ends>
+inline std::size_t after_last_line_end(const unsigned char* a) {
+  unsigned char last = 0;
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const auto line_end = static_cast<unsigned char>(-static_cast<int>(is_line_end(a[i], ends)));
+    const auto here = static_cast<unsigned char>(line_end & (i + 1));
+    last = here > last ? here : last;
+  }
+  return last;
+}
+
+inline std::size_t after_last_line_end(const unsigned char* a, LineEnds ends) {
+  if (ends == LineEnds::cr_or_lf) return after_last_line_end<LineEnds::cr_or_lf>(a);
+  return after_last_line_end<LineEnds::cr>(a);
+}
+
+// The masks of a block, byte by byte: the portable form of the AVX2 test,
+// taken only for a block that is not quiet.
+inline PairMasks pair_masks(const unsigned char* a, const unsigned char* b, FoldedLetters letters, LineEnds ends) {
+  PairMasks masks = {0, 0, 0};
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (lowered(a[i], letters) != b[i] || is_end_mark(a[i])) masks.stops |= bit;
+    if (is_folded(a[i], letters)) masks.folded |= bit;
+    if (is_line_end(a[i], ends)) masks.line_ends |= bit;
+  }
+  return masks;
+}
+
+// Tells the run of the quiet blocks [from, to): of their line ends only the
+// last matters, as no letter lies between them, so it is looked for from the
+// last block back, and each block is looked at once.
+template <LineEnds ends>
+inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t from, std::size_t to) {
+  for (std::size_t base = to; base > from;) {
+    base -= block_size;
+    const std::size_t after = after_last_line_end<ends>(a + base);
+    if (after != 0) {
+      run.pass_quiet(base, after);
+      return;
+    }
+  }
+}
+
+// The whole lines alike in a and b among their first `size` bytes, from the
+// start of a line, and the folded letters in them. A quiet block costs one
+// vector step; where its line ends lie is asked only once a block that is not
+// quiet, or the end, needs it.
+template <LineEnds ends>
+inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                             FoldedLetters letters) {
+  AlikeRun run;
+  std::size_t quiet_from = 0;
+  std::size_t base = 0;
+  for (; size - base >= block_size; base += block_size) {
+    if (block_is_quiet(a + base, b + base, letters)) continue;
+    pass_quiet_blocks<ends>(run, a, quiet_from, base);
+    quiet_from = base + block_size;
+    if (!run.pass(base, pair_masks(a + base, b + base, letters, ends))) return run.passed();
+  }
+  pass_quiet_blocks<ends>(run, a, quiet_from, base);
+  return run.passed();
+}
+
+inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                             FoldedLetters letters, LineEnds ends) {
+  if (ends == LineEnds::cr_or_lf) return pass_alike_lines_portable<LineEnds::cr_or_lf>(a, b, size, letters);
+  return pass_alike_lines_portable<LineEnds::cr>(a, b, size, letters);
+}
+
+inline PassedLines pass_alike_lines(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                    FoldedLetters letters, LineEnds ends, bool avx2 = vector_blocks::avx2_chosen()) {
+#ifdef CHECKERS_AVX2
+  if (avx2) return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends);
+#else
+  (void)avx2;
+#endif
+  return pass_alike_lines_portable(a, b, size, letters, ends);
 }
 
 }  // namespace equal_lines
 
 // Consumes from both files, among the bytes both have buffered, the longest
-// run that is the same in both and holds neither the end mark nor a byte that
-// `Barred::test` bars, cut back to just after its last line end. Called where
-// both files are just past a line end (or at their start), it passes only
-// whole lines, each equal in both and the same after any change the check
-// makes to barred bytes: reading them one by one would give the same lines in
-// the same places, and leave both files where this leaves them (a LF after the
-// last line end is a blank byte the next blank scan skips). Reads nothing from
-// the files and does nothing while a code is pending.
-template <class Barred>
-void skip_equal_lines(TextFile& a, TextFile& b) {
-  if (io_pending() || a.mode() != FileMode::reading || b.mode() != FileMode::reading) return;
+// run of whole lines that are the same in both once the output's (a's) folded
+// letters are lowered and that hold no end mark; returns the folded letters
+// of those lines that the line-by-line check would count. Called where both
+// files are just past a line end (or at their start): reading the lines one
+// by one would give the same lines in the same places, and leave both files
+// where this leaves them (a LF after the last line end is a blank byte the
+// next blank scan skips). Reads nothing from the files and does nothing while
+// a code is pending.
+inline std::size_t skip_equal_lines(TextFile& a, TextFile& b, equal_lines::FoldedLetters letters) {
+  if (io_pending() || a.mode() != FileMode::reading || b.mode() != FileMode::reading) return 0;
   const unsigned char* const pa = a.begin_unread();
   const unsigned char* const pb = b.begin_unread();
   const auto buffered_a = static_cast<std::size_t>(a.end_unread() - pa);
   const auto buffered_b = static_cast<std::size_t>(b.end_unread() - pb);
   const std::size_t buffered = buffered_a < buffered_b ? buffered_a : buffered_b;
-  std::size_t run = 0;
-  while (buffered - run >= equal_lines::block_size && !equal_lines::block_stops_run<Barred>(pa + run, pb + run)) {
-    run += equal_lines::block_size;
-  }
-  const LineEnds ends = a.line_ends();
-  while (run > 0 && !is_line_end(pa[run - 1], ends)) --run;
-  a.consume(run);
-  b.consume(run);
+  const equal_lines::PassedLines passed = equal_lines::pass_alike_lines(pa, pb, buffered, letters, a.line_ends());
+  a.consume(passed.bytes);
+  b.consume(passed.bytes);
+  return passed.folded;
 }

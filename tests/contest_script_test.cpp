@@ -288,6 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"results_a_file", {"BIN", "T", "O", "not-a-folder"}, 2,
                     script + "RESULTS not-a-folder is not a folder: expected a folder for the results, or a new name\n",
                     ""},
+        MistakeCase{"results_under_a_file", {"BIN", "T", "O", "not-a-folder/R"}, 2,
+                    tests_tree_warnings + script +
+                        "RESULTS not-a-folder/R cannot be written: a file stands in its path, or a folder there "
+                        "denies writing; expected a folder for the results, or a new name\n",
+                    ""},
         MistakeCase{"results_empty", {"BIN", "T", "O", ""}, 2,
                     script + "RESULTS is empty: expected a folder for the results, or a new name\n", ""},
         MistakeCase{"tests_with_no_problem", {"BIN", "O", "O", "R"}, 2,

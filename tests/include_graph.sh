@@ -8,7 +8,8 @@
 #   nothing of the programs knows the tests;
 # - inside every folder and across them: no two modules (a header and its
 #   source) include each other, directly or through others, and the I/O
-#   status includes nothing of the project.
+#   status includes nothing of the project but the language's and the host's
+#   fills (skeleton/system/).
 set -eu
 repository=${1:?usage: include_graph.sh REPOSITORY_DIR}
 cd "$repository"
@@ -20,6 +21,7 @@ cd "$repository"
 # programs' mains and the registry over its parent. "generated" is the
 # build's version header.
 layers='generated
+skeleton/system
 skeleton/status
 skeleton/text
 skeleton/reading
@@ -121,7 +123,7 @@ if ! printf '%s\n' "$edges" | tsort >/dev/null 2>&1; then
   printf '%s\n' "$edges" | tsort 2>&1 >/dev/null || true
   status=1
 fi
-leaf=$(printf '%s\n' "$edges" | sed -n 's|^skeleton/status/io_status ||p')
+leaf=$(printf '%s\n' "$edges" | sed -n 's|^skeleton/status/io_status ||p' | grep -v '^skeleton/system/' || true)
 if [ -n "$leaf" ]; then
   echo "io_status includes: $leaf"
   status=1

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include "system/text_view.h"
 
 #include "run/run_end.h"
 
@@ -9,10 +9,10 @@
 
 // One checker as the usage text names it: its registry name and its files.
 struct ProgramFiles {
-  std::string_view program;
-  std::string_view output;
-  std::string_view reference;
-  std::string_view input;  // empty when the checker reads no input file
+  TextView program;
+  TextView output;
+  TextView reference;
+  TextView input;  // empty when the checker reads no input file
 };
 
 // What the command line asks for: only a command line that is exactly one

@@ -1,0 +1,23 @@
+#include "info_answer.h"
+
+#include "checkers_version.h"
+#include "report_text.h"
+#include "system/text_view.h"
+
+InfoRequest info_request_anywhere(int argc, char** argv) {
+  InfoRequest info = InfoRequest::none;
+  for (int index = 1; index < argc; ++index) {
+    const TextView word = argv[index];
+    if (word == "--help" || word == "-h") return InfoRequest::help;
+    if (word == "--version") info = InfoRequest::version;
+  }
+  return info;
+}
+
+StepEnd answer_info_request(InfoRequest info, const std::string& program, const std::string& usage,
+                            int status_among_words, bool alone, int output) {
+  const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
+  const bool written = write_text(output, text);
+  if (!alone) return {true, status_among_words};
+  return {true, written ? 0 : 1};
+}

@@ -2,14 +2,13 @@
 
 #include "checkers_version.h"
 #include "report_text.h"
-#include "system/text_view.h"
 
 InfoRequest info_request_anywhere(int argc, char** argv) {
   InfoRequest info = InfoRequest::none;
   for (int index = 1; index < argc; ++index) {
-    const TextView word = argv[index];
-    if (word == "--help" || word == "-h") return InfoRequest::help;
-    if (word == "--version") info = InfoRequest::version;
+    const InfoRequest asked = info_word(argv[index]);
+    if (asked == InfoRequest::help) return asked;
+    if (asked == InfoRequest::version) info = asked;
   }
   return info;
 }

@@ -204,17 +204,17 @@ bool same_file(const std::string& one, const std::string& other) {
   return one == other || names_one_file(one.c_str(), other.c_str());
 }
 
-// Why the result file may not be written, or "": it would overwrite a file
-// of the jury's or the contestant's.
-std::string result_file_failure(const JudgeRequest& request) {
+// Why `result_file` may not be written for the request, or "": it would
+// overwrite a file of the jury's or the contestant's.
+std::string result_file_failure(const JudgeRequest& request, const std::string& result_file) {
   const struct {
     TextView role;
     const std::string& path;
   } given[] = {{"INPUT", request.input}, {"OUTPUT", request.output}, {"ANSWER", request.answer}};
   for (const auto& file : given) {
-    if (same_file(request.result_file, file.path)) {
-      return "RESULT_FILE " + request.result_file + " is the same file as " + std::string(file.role) + " " +
-             file.path + ": the result would overwrite it";
+    if (same_file(result_file, file.path)) {
+      return "RESULT_FILE " + result_file + " is the same file as " + std::string(file.role) + " " + file.path +
+             ": the result would overwrite it";
     }
   }
   return "";
@@ -259,9 +259,7 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
     return parsed;
   }
   // Named only once the call is known to be valid: a refusal never writes it.
-  JudgeRequest with_result = request;
-  with_result.result_file = words[3];
-  const std::string overwrite = result_file_failure(with_result);
+  const std::string overwrite = result_file_failure(request, words[3]);
   if (!overwrite.empty()) {
     record_failure(parsed, overwrite);
     return parsed;

@@ -31,14 +31,17 @@ checkers/*
 checkers/templates
 bridge
 bridge/templates
-packaging
+packaging man
 examples/*
 tests fuzz'
 
-folders='skeleton checkers bridge packaging examples tests fuzz'
-
-# Every source, once: C++ files, and the templates of C++ files.
-sources=$(find $folders -type f \( -name '*.h' -o -name '*.cpp' -o -path '*/templates/*.in' \) | sort)
+# Every source, once: C++ files, and the templates of C++ files, in every
+# folder of the repository, so that a new folder of C++ needs its line above.
+# Build folders (build*, as .gitignore has them, or any that CMake
+# configured) and hidden ones hold no sources.
+sources=$(find . -mindepth 1 -type d \( -name '.?*' -o -path './build*' -o -exec test -e '{}/CMakeCache.txt' ';' \) -prune -o \
+  -type f \( -name '*.h' -o -name '*.cpp' -o -path '*/templates/*.in' \) -print | sed 's|^\./||' | sort)
+folders=$(printf '%s\n' "$sources" | sed 's|/.*||' | sort -u | tr '\n' ' ')
 
 # The quoted includes of a file, whatever the spacing.
 quoted_includes() {
@@ -125,5 +128,5 @@ if [ -n "$leaf" ]; then
   echo "io_status includes: $leaf"
   status=1
 fi
-[ "$status" -eq 0 ] && echo "$(printf '%s\n' "$edges" | wc -l) includes between modules in $folders, no cycle; every folder includes downwards"
+[ "$status" -eq 0 ] && echo "$(printf '%s\n' "$edges" | wc -l) includes between modules in ${folders% }, no cycle; every folder includes downwards"
 exit "$status"

@@ -46,13 +46,7 @@ void write_usage(const ProgramFiles& files) {
 
 }  // namespace
 
-InfoRequest info_request(int argc, char** argv) {
-  if (argc != 2) return InfoRequest::none;
-  const TextView word = argv[1];
-  if (word == "--help" || word == "-h") return InfoRequest::help;
-  if (word == "--version") return InfoRequest::version;
-  return InfoRequest::none;
-}
+InfoRequest info_request(int argc, char** argv) { return argc == 2 ? info_word(argv[1]) : InfoRequest::none; }
 
 bool show_usage_when_asked(RunError& error, int argc, char** argv, const ProgramFiles& files) {
   const InfoRequest request = info_request(argc, argv);

@@ -267,6 +267,45 @@ expect_testlib_ok() {
 judge_row expect_testlib_ok "testlib-vilmak: 1 GiB of spaces and LF, then the count" vilmak-lf.out \
   testlib-vilmak /dev/null vilmak-lf.out Vilmak.ok
 
+# The testlib form's single source as judges build it, on the same case: with
+# g++ as C++14 (Hydro's default) and statically, within the same bars; and for
+# Windows with MinGW-w64, timed under Wine beside it, with no bar, as Wine is
+# not Windows. The Windows build is given an empty input file, as it has no
+# /dev/null. Skipped, with the reason, where a compiler or Wine is missing.
+source=${BENCH_SOURCE_DIR:-$build/testlib}/vilmak/check.cpp
+if [ -z "${BENCH_SOURCE_DIR:-}" ] && [ -z "${BENCH_BIN:-}" ]; then
+  cmake --build "$build" --target packages -j "${JOBS:-$(nproc)}" >/dev/null
+fi
+if [ -f "$source" ] && command -v g++ >/dev/null; then
+  mkdir single && cp "$source" single/check.cpp
+  g++ -std=c++14 -O2 -static -o single/check single/check.cpp
+  expect_testlib_ok single/check /dev/null vilmak-lf.out Vilmak.ok
+  paired_ratio 1.5 "$runs" 1 1 "cat vilmak-lf.out" "single/check /dev/null vilmak-lf.out Vilmak.ok"
+  rss=$(peak_kib single/check /dev/null vilmak-lf.out Vilmak.ok)
+  static_rss=$rss
+  bar_row "check.cpp of vilmak, g++ -std=c++14 -static: 1 GiB of spaces and LF, then the count" 1.5
+  wine=$(command -v wine || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } || true)
+  if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -n "$wine" ]; then
+    x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -static -o single/check.exe single/check.cpp
+    : >single/empty.in
+    export WINEPREFIX=$scratch/wine WINEDEBUG=-all
+    mkdir "$WINEPREFIX"
+    # Wine's server stays for the whole measure: one started by a run would
+    # stop seconds after it, and the next run would pay for a new one.
+    wineserver -p
+    expect_testlib_ok "$wine" single/check.exe single/empty.in vilmak-lf.out Vilmak.ok
+    paired_ratio "" "$runs" 1 1 "cat vilmak-lf.out" "$wine single/check.exe single/empty.in vilmak-lf.out Vilmak.ok"
+    wineserver -k
+    awk -v p="$program_s" -v c="$base_s" -v m="$ratio" -v lo="$low" -v hi="$high" \
+      'BEGIN { printf "| check.cpp of vilmak for Windows (MinGW-w64, -std=c++17 -static) under Wine: the same | %.1f ms | %.1f ms | %.2f | %.2f to %.2f | | | no bar |\n",
+               p * 1000, c * 1000, m, lo, hi }'
+  else
+    echo "| check.cpp of vilmak for Windows | | | | | | | skipped: needs x86_64-w64-mingw32-g++-posix and wine |"
+  fi
+else
+  echo "| check.cpp of vilmak | | | | | | | skipped: no $source or no g++ |"
+fi
+
 cd lines
 expect_ok olmo
 cat olmo.out olmo.ok >/dev/null

@@ -1,6 +1,6 @@
 #include "bridge_command_line.h"
 
-#include <string_view>
+#include "system/text_view.h"
 
 #include "checker_registry.h"
 #include "judge_command_line.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-const CheckerEntry* find_checker(std::string_view name) {
+const CheckerEntry* find_checker(TextView name) {
   for (const CheckerEntry& entry : checker_registry) {
     if (entry.name == name) return &entry;
   }
@@ -30,7 +30,7 @@ ParsedRequest parse_bridge_command_line(int argc, char** argv) {
     record_failure(parsed, "no protocol given: the first word must be " + bridge_words(" or "));
     return parsed;
   }
-  const std::string_view word = argv[at];
+  const TextView word = argv[at];
   JudgeRequest& request = parsed.request;
   const JudgeProtocol* const protocol = protocol_named(word);
   if (protocol == nullptr) {

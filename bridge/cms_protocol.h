@@ -11,6 +11,6 @@
 // score after it, so that a message that cannot be written (standard error
 // full, its reader gone, or closed when the program started) leaves standard
 // output empty: a judge error.
-inline constexpr int cms_judge_error = 1;
+constexpr int cms_judge_error = 1;
 
 extern const JudgeProtocol cms_protocol;

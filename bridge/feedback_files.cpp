@@ -7,7 +7,7 @@
 #include "text/signal_hold.h"
 #include "standard_streams.h"
 
-PreparedFeedback prepare_feedback(const std::string& feedback_dir, std::string_view name, std::string text) {
+PreparedFeedback prepare_feedback(const std::string& feedback_dir, TextView name, std::string text) {
   PreparedFeedback file;
   file.path = feedback_dir + "/" + std::string(name);
   file.temporary = feedback_dir + "/." + std::string(name) + "." + std::to_string(getpid());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 
 // The files a judge reads back from its feedback folder. Each is written to a
 // new file of its own and then renamed into place, so that a symbolic link
@@ -18,7 +18,7 @@ struct PreparedFeedback {
   std::string text;
 };
 
-PreparedFeedback prepare_feedback(const std::string& feedback_dir, std::string_view name, std::string text);
+PreparedFeedback prepare_feedback(const std::string& feedback_dir, TextView name, std::string text);
 
 // False when the file could not be put; nothing of it is then left behind.
 // The catchable signals are held meanwhile (signal_hold.h): only SIGKILL can

@@ -4,28 +4,28 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "protocols.h"
 
 namespace {
 
-constexpr std::string_view time_bound_option = "--time-bound=";
-constexpr std::string_view checker_dir_option = "--checker-dir=";
+constexpr TextView time_bound_option = "--time-bound=";
+constexpr TextView checker_dir_option = "--checker-dir=";
 
 // Whether `flag` is one of the words of `group`.
-bool group_has(std::string_view group, std::string_view flag) {
+bool group_has(TextView group, TextView flag) {
   while (!group.empty()) {
     const std::size_t bar = group.find('|');
     if (group.substr(0, bar) == flag) return true;
-    if (bar == std::string_view::npos) break;
+    if (bar == TextView::npos) break;
     group.remove_prefix(bar + 1);
   }
   return false;
 }
 
-bool form_accepts(const JudgeProtocol& form, std::string_view flag) {
-  for (const std::string_view group : form.flag_groups) {
+bool form_accepts(const JudgeProtocol& form, TextView flag) {
+  for (const TextView group : form.flag_groups) {
     if (!group.empty() && group_has(group, flag)) return true;
   }
   return false;
@@ -34,7 +34,7 @@ bool form_accepts(const JudgeProtocol& form, std::string_view flag) {
 // Every flag word of the form: "batch, outputonly, partial, raw".
 std::string known_flags(const JudgeProtocol& form) {
   std::string known;
-  for (const std::string_view group : form.flag_groups) {
+  for (const TextView group : form.flag_groups) {
     if (group.empty()) continue;
     for (const char c : group) known += c == '|' ? std::string(", ") : std::string(1, c);
     known += ", ";
@@ -42,10 +42,10 @@ std::string known_flags(const JudgeProtocol& form) {
   return known.substr(0, known.size() - 2);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool starts_with(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // A whole number of seconds from 1 to 3600, or 0 when the text is not one.
-int parse_seconds(std::string_view text) {
+int parse_seconds(TextView text) {
   if (text.empty() || text.size() > 4) return 0;
   int value = 0;
   for (const char c : text) {
@@ -63,19 +63,19 @@ std::string known_options(bool bridge) {
   return bridge ? "--time-bound=SECONDS, --checker-dir=DIR" : "--time-bound=SECONDS";
 }
 
-bool is_known_option(std::string_view word, bool bridge) {
+bool is_known_option(TextView word, bool bridge) {
   return starts_with(word, time_bound_option) ||
          (bridge && starts_with(word, checker_dir_option) && word.size() > checker_dir_option.size());
 }
 
 // Why a word that starts with '-' and stands where an option may not is refused.
-std::string misplaced_dash_word(std::string_view word, bool bridge) {
+std::string misplaced_dash_word(TextView word, bool bridge) {
   if (is_known_option(word, bridge)) return "option " + std::string(word) + " must come before the judge's words";
   return "unknown option " + std::string(word) + " (known: " + known_options(bridge) + ")";
 }
 
 // Why a file word of the judge's cannot name the file of `role`, or "".
-std::string file_word_failure(std::string_view word, std::string_view role, bool bridge) {
+std::string file_word_failure(TextView word, TextView role, bool bridge) {
   if (word.empty()) return std::string(role) + " is an empty word: it names no file";
   if (is_dash_word(word)) return misplaced_dash_word(word, bridge);
   return "";
@@ -89,7 +89,7 @@ std::string file_word_failure(std::string_view word, std::string_view role, bool
 int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed) {
   int index = 1;
   for (; index < argc && is_dash_word(argv[index]); ++index) {
-    const std::string_view word = argv[index];
+    const TextView word = argv[index];
     if (starts_with(word, time_bound_option)) {
       const int seconds = parse_seconds(word.substr(time_bound_option.size()));
       if (seconds == 0) {
@@ -111,7 +111,7 @@ void parse_flags(int argc, char** argv, int first, bool bridge, ParsedRequest& p
   JudgeRequest& request = parsed.request;
   const JudgeProtocol& form = protocol_of(request.protocol);
   for (int index = first; index < argc; ++index) {
-    const std::string_view flag = argv[index];
+    const TextView flag = argv[index];
     if (form_accepts(form, flag)) {
       request.raw = request.raw || flag == "raw";
       request.partial = request.partial || flag == "partial";
@@ -124,8 +124,8 @@ void parse_flags(int argc, char** argv, int first, bool bridge, ParsedRequest& p
 }
 
 // The name of the form's path `index`, as its usage writes it: judge_answer.
-std::string_view path_name(const JudgeProtocol& form, int index) {
-  std::string_view names = form.paths;
+TextView path_name(const JudgeProtocol& form, int index) {
+  TextView names = form.paths;
   for (int skipped = 0; skipped < index; ++skipped) names.remove_prefix(names.find(' ') + 1);
   return names.substr(0, names.find(' '));
 }
@@ -168,20 +168,20 @@ ThirdWord third_word_kind(const char* path, int& error) {
   return S_ISDIR(info.st_mode) ? ThirdWord::folder : ThirdWord::other;
 }
 
-std::string_view base_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+TextView base_name(TextView path) { return path.substr(path.rfind('/') + 1); }
 
 // CMS calls its checker with these names alone. Three files named otherwise
 // may be testlib's call, the contestant's output second and the answer
 // third: graded as CMS's, the answer would be taken for the output.
-constexpr std::string_view cms_answer_name = "correct_output.txt";
-constexpr std::string_view cms_output_name = "user_output.txt";
+constexpr TextView cms_answer_name = "correct_output.txt";
+constexpr TextView cms_output_name = "user_output.txt";
 
-bool named_as_cms(std::string_view answer, std::string_view output) {
+bool named_as_cms(TextView answer, TextView output) {
   return base_name(answer) == cms_answer_name && base_name(output) == cms_output_name;
 }
 
 // The judge's words before they tell the protocol.
-constexpr std::string_view word_names[] = {"the judge's first word", "the judge's second word",
+constexpr TextView word_names[] = {"the judge's first word", "the judge's second word",
                                            "the judge's third word"};
 
 }  // namespace
@@ -230,17 +230,17 @@ ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, ch
   return parsed;
 }
 
-std::string usage_line(Protocol protocol, std::string_view program, std::string_view before_paths) {
+std::string usage_line(Protocol protocol, TextView program, TextView before_paths) {
   const JudgeProtocol& form = protocol_of(protocol);
   std::string line = std::string(program) + " [--time-bound=SECONDS] " + std::string(before_paths) +
                      std::string(form.paths);
-  for (const std::string_view group : form.flag_groups) {
+  for (const TextView group : form.flag_groups) {
     if (!group.empty()) line += " [" + std::string(group) + "]";
   }
   return line + std::string(form.team_output);
 }
 
-std::string judge_program_usage(std::string_view checker) {
+std::string judge_program_usage(TextView checker) {
   const std::string name = "judge-" + std::string(checker);
   return "usage: " + usage_line(Protocol::package, name, "") + "\n" +
          "       " + usage_line(Protocol::cms, name, "") + "\n" +

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "judge_request.h"
 
@@ -23,7 +23,7 @@ void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& p
 // One form's line of a usage text, from the protocols' table: `program`, the
 // options, `before_paths` (judge-bridge's protocol word and checker), the
 // paths, every flag the form accepts, and how the team output is given.
-std::string usage_line(Protocol protocol, std::string_view program, std::string_view before_paths);
+std::string usage_line(Protocol protocol, TextView program, TextView before_paths);
 
 // The usage text of --help.
-std::string judge_program_usage(std::string_view checker);
+std::string judge_program_usage(TextView checker);

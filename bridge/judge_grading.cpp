@@ -1,14 +1,11 @@
 #include "judge_grading.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "grade.h"
-#include "protocols.h"
+#include "judge_protocol.h"
+#include "system/host.h"
 #include "reading/reading.h"
 #include "run/checker_run.h"
 #include "status/error_report.h"
@@ -22,27 +19,27 @@ std::string host_failure(const std::string& what, int error) { return what + ": 
 // be a regular file: a FIFO or a device could stall the check or never end,
 // and a folder would fail only later.
 std::string open_judge_file(const std::string& path, const std::string& label, bool read, int& descriptor) {
-  descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  descriptor = open_for_reading(path.c_str());
+  if (descriptor < 0 && errno == EISDIR) return label + " is a folder, not a file";
   if (descriptor < 0) return host_failure("cannot open " + label, errno);
-  struct stat info{};
-  if (fstat(descriptor, &info) != 0) return host_failure("cannot read " + label, errno);
-  if (S_ISDIR(info.st_mode)) return label + " is a folder, not a file";
-  if (read && !S_ISREG(info.st_mode)) return label + " is not a regular file";
+  const FileFacts facts = file_facts(descriptor);
+  if (facts.error != 0) return host_failure("cannot read " + label, facts.error);
+  if (facts.kind == FileKind::folder) return label + " is a folder, not a file";
+  if (read && facts.kind != FileKind::regular) return label + " is not a regular file";
   return "";
 }
 
 // The input (only there for a checker that reads none) and the reference,
 // then `output_path`, or standard input where the package protocol gives
 // the team output there (`team_on_standard_input`).
-std::string open_check_files(const JudgeRequest& request, bool team_on_standard_input, const std::string& output_path,
-                             const std::string& output_label, GivenFiles& files) {
-  const FileLabels labels = protocol_of(request.protocol).labels(request);
+std::string open_check_files(const JudgeRequest& request, const FileLabels& labels, bool team_on_standard_input,
+                             const std::string& output_path, const std::string& output_label, GivenFiles& files) {
   const bool reads_input = !request.checker->config->input_name.empty();
   std::string failure = open_judge_file(request.input, labels.input, reads_input, files.input);
   if (failure.empty()) failure = open_judge_file(request.answer, labels.answer, true, files.reference);
   if (!failure.empty()) return failure;
   if (team_on_standard_input) {
-    files.output = STDIN_FILENO;
+    files.output = standard_input;
     return "";
   }
   return open_judge_file(output_path, output_label, true, files.output);
@@ -59,13 +56,13 @@ void close_run_files(TestRun& run) {
 void close_given_files(const GivenFiles& files) {
   const int descriptors[] = {files.input, files.reference, files.output};
   for (const int descriptor : descriptors) {
-    if (descriptor > STDIN_FILENO) close(descriptor);
+    if (descriptor > standard_input) close_descriptor(descriptor);
   }
 }
 
 std::string described(const RunTimeErrorReport& error) {
   std::string report(error.line());
-  const std::string_view meaning = code_meaning(error.code());
+  const TextView meaning = code_meaning(error.code());
   if (!meaning.empty()) report += " (" + std::string(meaning) + ")";
   return report;
 }
@@ -79,12 +76,13 @@ struct EndedRun {
 
 class JudgeGrading {
  public:
-  explicit JudgeGrading(const JudgeRequest& request) : request_(request), labels_(protocol_of(request.protocol).labels(request)) {}
+  JudgeGrading(const JudgeRequest& request, const JudgeProtocol& protocol)
+      : request_(request), protocol_(protocol), labels_(protocol.labels(request)) {}
 
   // The team output's run; after error 106, which only the team's bytes can
   // cause, the rerun with the answer in its place, once the first has ended.
   Grade grade() const {
-    const EndedRun team = check_once(protocol_of(request_.protocol).team_on_standard_input, request_.output, labels_.output);
+    const EndedRun team = check_once(protocol_.team_on_standard_input, request_.output, labels_.output);
     if (!team.failure.empty()) return judge_error(team.failure);
     if (!team.outcome.error.failed()) return verdict_grade(team.outcome.verdict);
     const RunTimeErrorReport& error = team.outcome.error.report();
@@ -125,7 +123,7 @@ class JudgeGrading {
     static TestRun run;
     EndedRun ended;
     GivenFiles files{-1, -1, -1};
-    ended.failure = open_check_files(request_, team_on_standard_input, output_path, output_label, files);
+    ended.failure = open_check_files(request_, labels_, team_on_standard_input, output_path, output_label, files);
     if (!ended.failure.empty()) {
       close_given_files(files);
       return ended;
@@ -169,9 +167,12 @@ class JudgeGrading {
   }
 
   const JudgeRequest& request_;
+  const JudgeProtocol& protocol_;
   const FileLabels labels_;
 };
 
 }  // namespace
 
-int grade_for_judge(const JudgeRequest& request) { return report_grade(request, JudgeGrading(request).grade()); }
+Grade grade_request(const JudgeRequest& request, const JudgeProtocol& protocol) {
+  return JudgeGrading(request, protocol).grade();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grade.h"
+#include "judge_protocol.h"
 #include "judge_request.h"
 
 // Grades the request's team output with its checker inside this process, on
@@ -13,6 +15,11 @@
 //   wrong answer, else it is a judge error with both reports;
 // - any other run-time error (a file that cannot be read, no space, no
 //   memory) is the judge's.
-// Then reports the grade (report_grade, protocols.h) and gives the exit
-// status.
+// The request's files are named as `protocol` names them, and the team output
+// is where it gives it.
+Grade grade_request(const JudgeRequest& request, const JudgeProtocol& protocol);
+
+// The same in the request's protocol, then the grade reported (report_grade,
+// protocols.h, which defines this where every protocol is known); gives the
+// exit status.
 int grade_for_judge(const JudgeRequest& request);

@@ -1,9 +1,8 @@
 #include "judge_program.h"
 
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 
-#include "checkers_version.h"
 #include "feedback_files.h"
 #include "judge_command_line.h"
 #include "judge_grading.h"
@@ -27,16 +26,6 @@ std::string request_failure(const JudgeProtocol& protocol, const JudgeRequest& r
 
 }  // namespace
 
-InfoRequest info_request_anywhere(int argc, char** argv) {
-  InfoRequest info = InfoRequest::none;
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view word = argv[index];
-    if (word == "--help" || word == "-h") return InfoRequest::help;
-    if (word == "--version") info = InfoRequest::version;
-  }
-  return info;
-}
-
 int time_bound_status(const ParsedRequest& parsed) {
   return parsed.failure.empty() ? protocol_of(parsed.request.protocol).judge_error_status : refusal_status;
 }
@@ -49,10 +38,7 @@ StepEnd answer_info_request_if_asked(int argc, char** argv, const std::string& p
                                      int status_among_words) {
   const InfoRequest info = info_request_anywhere(argc, argv);
   if (info == InfoRequest::none) return {false, 0};
-  const std::string text = info == InfoRequest::help ? usage : program + " " + std::string(checkers_version) + "\n";
-  const bool written = write_text(judge_standard_output(), text);
-  if (argc != 2) return {true, status_among_words};
-  return {true, written ? 0 : 1};
+  return answer_info_request(info, program, usage, status_among_words, argc == 2, judge_standard_output());
 }
 
 JudgeStart start_judge_program(int argc, char** argv, const std::string& program, const std::string& usage) {

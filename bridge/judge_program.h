@@ -3,22 +3,12 @@
 #include <string>
 
 #include "run/checker_run.h"
+#include "info_answer.h"
 #include "judge_request.h"
 
 // judge-<name>: one checker for a judge, the protocol told by the command
 // line's words. Gives the exit status, for main to end with.
 int run_judge_program(const CheckerEntry& checker, int argc, char** argv);
-
-// A judge never passes --help, -h or --version, so a person who writes one
-// anywhere on the command line is asking how to call the program, not to
-// grade: the usage (--help or -h, which win) or the version.
-InfoRequest info_request_anywhere(int argc, char** argv);
-
-// Whether a step ended the run, and with which exit status.
-struct StepEnd {
-  bool ended;
-  int status;
-};
 
 // When the command line asks for it, answers --help or -h with `usage` and
 // --version with `program` and the version, on the judge's standard output,
@@ -28,6 +18,12 @@ struct StepEnd {
 // that a judge that passed it never reads a verdict.
 StepEnd answer_info_request_if_asked(int argc, char** argv, const std::string& program, const std::string& usage,
                                      int status_among_words);
+
+// The exit status of a call that is refused (its words are at fault, or ask
+// for the usage or the version among other words): a judge error in the
+// problem-package protocol and in CMS, and testlib's FAIL elsewhere, so that
+// no judge takes a mistyped call or a missing jury file for a verdict.
+constexpr int refusal_status = 3;
 
 // The status a judge error of the parsed request ends with, at the time
 // bound too: refusal_status for a call refused, else its protocol's.

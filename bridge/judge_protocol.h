@@ -2,7 +2,7 @@
 
 #include <array>
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "grade.h"
 #include "judge_request.h"
@@ -33,10 +33,10 @@ struct JudgeProtocol {
   // options, the flag groups (a group lists the words of one choice, "a|b";
   // empty past the last; `partial` and `raw` set the request's, the others
   // change nothing), and how the team output is given, after the words.
-  std::string_view bridge_word;
-  std::string_view paths;
-  std::array<std::string_view, 3> flag_groups;
-  std::string_view team_output;
+  TextView bridge_word;
+  TextView paths;
+  std::array<TextView, 3> flag_groups;
+  TextView team_output;
   bool team_on_standard_input;
   // The third path is a feedback folder, which takes the judge errors too
   // (judgeerror.txt).
@@ -46,6 +46,6 @@ struct JudgeProtocol {
   // The grade of a verdict.
   VerdictReport (*report_verdict)(const JudgeRequest& request, const Grade& grade);
   // A judge error, or a call refused: `status` is judge_error_status or
-  // refusal_status (judge_request.h). Gives the exit status.
+  // refusal_status (judge_program.h). Gives the exit status.
   int (*report_judge_error)(const JudgeRequest& request, const std::string& reason, int status);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 #include <utility>
 
 #include "run/checker_run.h"
@@ -44,12 +44,6 @@ inline void record_failure(ParsedRequest& parsed, std::string failure) {
   if (parsed.failure.empty()) parsed.failure = std::move(failure);
 }
 
-// The exit status of a call that is refused (its words are at fault, or ask
-// for the usage or the version among other words): a judge error in the
-// problem-package protocol and in CMS, and testlib's FAIL elsewhere, so that
-// no judge takes a mistyped call or a missing jury file for a verdict.
-inline constexpr int refusal_status = 3;
-
 // A word that starts with '-' is an option or nothing: never a file, so that
 // a shifted call cannot make a jury's file take another's place.
-inline bool is_dash_word(std::string_view word) { return !word.empty() && word.front() == '-'; }
+inline bool is_dash_word(TextView word) { return !word.empty() && word.front() == '-'; }

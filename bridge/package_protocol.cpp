@@ -9,7 +9,7 @@ bool accepted(const JudgeRequest& request, int points) {
   return points == full_mark || (request.partial && points >= 1);
 }
 
-bool put(const JudgeRequest& request, std::string_view name, std::string text) {
+bool put(const JudgeRequest& request, TextView name, std::string text) {
   return put_feedback(prepare_feedback(request.feedback_dir, name, std::move(text)));
 }
 

@@ -10,8 +10,8 @@
 // its reason on one line in feedback_dir/judgeerror.txt when the folder can
 // take it, and on standard error after "judge error: "; nothing goes to
 // standard output.
-inline constexpr int package_accepted = 42;
-inline constexpr int package_rejected = 43;
-inline constexpr int package_judge_error = 1;
+constexpr int package_accepted = 42;
+constexpr int package_rejected = 43;
+constexpr int package_judge_error = 1;
 
 extern const JudgeProtocol package_protocol;

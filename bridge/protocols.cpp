@@ -1,6 +1,7 @@
 #include "protocols.h"
 
 #include "cms_protocol.h"
+#include "judge_grading.h"
 #include "package_protocol.h"
 #include "testlib_protocol.h"
 #include "time_bound.h"
@@ -18,14 +19,14 @@ const JudgeProtocol& protocol_of(Protocol protocol) {
   return package_protocol;
 }
 
-const JudgeProtocol* protocol_named(std::string_view word) {
+const JudgeProtocol* protocol_named(TextView word) {
   for (const JudgeProtocol* entry : protocols) {
     if (!entry->bridge_word.empty() && entry->bridge_word == word) return entry;
   }
   return nullptr;
 }
 
-std::string bridge_words(std::string_view separator) {
+std::string bridge_words(TextView separator) {
   std::string words;
   for (const JudgeProtocol* entry : protocols) {
     if (entry->bridge_word.empty()) continue;
@@ -33,6 +34,10 @@ std::string bridge_words(std::string_view separator) {
     words += entry->bridge_word;
   }
   return words;
+}
+
+int grade_for_judge(const JudgeRequest& request) {
+  return report_grade(request, grade_request(request, protocol_of(request.protocol)));
 }
 
 int report_grade(const JudgeRequest& request, const Grade& grade) {

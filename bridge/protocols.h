@@ -1,7 +1,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "grade.h"
 #include "judge_protocol.h"
@@ -15,8 +15,8 @@ const JudgeProtocol& protocol_of(Protocol protocol);
 
 // The protocol that judge-bridge names `word`, or nullptr; and the words it
 // knows, in the table's order, joined by `separator` ("kattis, cms").
-const JudgeProtocol* protocol_named(std::string_view word);
-std::string bridge_words(std::string_view separator);
+const JudgeProtocol* protocol_named(TextView word);
+std::string bridge_words(TextView separator);
 
 // The reports through the table, within the time bound still: a report that
 // an output nobody reads holds back ends at the bound. Each gives the exit

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "report_text.h"
+
 // Why standard input cannot be read as the team output (closed, open for
 // writing only, a folder, or a terminal), or "". Asked first, while a closed
 // descriptor 0 is still closed.
@@ -26,13 +28,3 @@ std::string set_standard_output_aside();
 
 // Standard output as the judge gave it, where only the protocol writes.
 int judge_standard_output();
-
-// Writes all of `text` to `descriptor`; false when it cannot, or when a pipe
-// there stays full past the bound of descriptor_write.h.
-bool write_text(int descriptor, const std::string& text);
-// The same without waiting: a pipe that is full now takes nothing more.
-bool write_text_now(int descriptor, const std::string& text);
-
-// `text` as one line: each control byte, CR and LF included, becomes '?', so
-// that a reason naming a path with a line end in it still fits its one line.
-std::string one_line(std::string text);

@@ -10,14 +10,14 @@
 //   ejudge); 100, a percentage (LibreOJ, Hydro); 1, a fraction (Hydro).
 
 #ifdef EJUDGE
-inline constexpr bool built_for_ejudge = true;
+constexpr bool built_for_ejudge = true;
 #else
-inline constexpr bool built_for_ejudge = false;
+constexpr bool built_for_ejudge = false;
 #endif
 
 #ifndef POINTS_SCALE
 #define POINTS_SCALE 10
 #endif
-inline constexpr int points_scale = POINTS_SCALE;
+constexpr int points_scale = POINTS_SCALE;
 static_assert(points_scale == 10 || points_scale == 100 || points_scale == 1,
               "POINTS_SCALE must be 10 (absolute points), 100 (a percentage) or 1 (a fraction)");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "judge_program.h"
+#include "info_answer.h"
 #include "judge_request.h"
 #include "run/checker_run.h"
 

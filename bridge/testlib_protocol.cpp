@@ -1,16 +1,13 @@
 #include "testlib_protocol.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <string_view>
+#include "system/text_view.h"
 #include <vector>
 
 #include "run/checker_run.h"
-#include "standard_streams.h"
+#include "report_text.h"
+#include "system/host.h"
 #include "testlib_build.h"
 
 namespace {
@@ -28,8 +25,8 @@ struct TestlibResult {
 // How testlib tells each outcome: the words that start the standard-error
 // line, the XML outcome, and the exit code, by default and built for ejudge.
 struct OutcomeForm {
-  std::string_view words;
-  std::string_view xml;
+  TextView words;
+  TextView xml;
   int exit_code;
   int ejudge_exit_code;
 };
@@ -103,19 +100,18 @@ std::string xml_line(const TestlibResult& result) {
 }
 
 int finish(const TestlibResult& result) {
-  write_text(STDERR_FILENO, error_lines(result));
+  write_text(standard_error, error_lines(result));
   return exit_code(result.outcome);
 }
 
 // Writes the result file, truncated first; "" when done, else why not. An
 // open that would wait for a reader (a FIFO) fails at once instead.
 std::string write_result_file(const JudgeRequest& request, const TestlibResult& result) {
-  const int file = open(request.result_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666);
+  const int file = create_for_writing(request.result_file.c_str());
   if (file < 0) return "cannot write the result file " + request.result_file + ": " + std::strerror(errno);
   const std::string text = request.appes ? xml_line(result) : one_line(file_message(result));
   const bool written = write_text(file, text);
-  const bool closed = close(file) == 0;
+  const bool closed = close_descriptor(file) == 0;
   if (written && closed) return "";
   return "cannot write the result file " + request.result_file + ": the write was cut short";
 }
@@ -126,7 +122,7 @@ int report(const JudgeRequest& request, const TestlibResult& result) {
   if (request.result_file.empty()) return finish(result);
   const std::string failure = write_result_file(request, result);
   if (!failure.empty()) return finish({Outcome::fail, "", failure});
-  write_text(STDERR_FILENO, "\nSee file to check exit message\n");
+  write_text(standard_error, "\nSee file to check exit message\n");
   return exit_code(result.outcome);
 }
 
@@ -175,22 +171,22 @@ const JudgeProtocol testlib_protocol = {
 
 namespace {
 
-bool is_named_option(std::string_view word) { return word == "--testset" || word == "--group"; }
+bool is_named_option(TextView word) { return word == "--testset" || word == "--group"; }
 
-bool is_appes(std::string_view word) { return word == "-appes" || word == "-APPES"; }
+bool is_appes(TextView word) { return word == "-appes" || word == "-APPES"; }
 
-std::string call_words(std::string_view checker) {
+std::string call_words(TextView checker) {
   return "testlib-" + std::string(checker) + " INPUT OUTPUT ANSWER [RESULT_FILE [-appes]]";
 }
 
-constexpr std::string_view file_word_names[] = {"INPUT", "OUTPUT", "ANSWER", "RESULT_FILE"};
+constexpr TextView file_word_names[] = {"INPUT", "OUTPUT", "ANSWER", "RESULT_FILE"};
 
 // The words of the call, the named options taken out; "" when they are
 // words of testlib's form, else why not. A word that starts with '-' is
 // never a file: it is refused unless it may be -appes, the fifth word.
 std::string take_words(int argc, char** argv, std::vector<std::string>& words) {
   for (int index = 1; index < argc; ++index) {
-    const std::string_view word = argv[index];
+    const TextView word = argv[index];
     if (is_named_option(word)) {
       if (++index == argc) return "option " + std::string(word) + " takes a name";
     } else if (is_dash_word(word) && !is_appes(word) && words.size() != 4) {
@@ -203,26 +199,22 @@ std::string take_words(int argc, char** argv, std::vector<std::string>& words) {
   return "";
 }
 
-// Whether two names are one file: the same name, or the same device and inode.
+// Whether two names are one file: the same name, or one file to the host.
 bool same_file(const std::string& one, const std::string& other) {
-  if (one == other) return true;
-  struct stat first{};
-  struct stat second{};
-  return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  return one == other || names_one_file(one.c_str(), other.c_str());
 }
 
-// Why the result file may not be written, or "": it would overwrite a file
-// of the jury's or the contestant's.
-std::string result_file_failure(const JudgeRequest& request) {
+// Why `result_file` may not be written for the request, or "": it would
+// overwrite a file of the jury's or the contestant's.
+std::string result_file_failure(const JudgeRequest& request, const std::string& result_file) {
   const struct {
-    std::string_view role;
+    TextView role;
     const std::string& path;
   } given[] = {{"INPUT", request.input}, {"OUTPUT", request.output}, {"ANSWER", request.answer}};
   for (const auto& file : given) {
-    if (same_file(request.result_file, file.path)) {
-      return "RESULT_FILE " + request.result_file + " is the same file as " + std::string(file.role) + " " +
-             file.path + ": the result would overwrite it";
+    if (same_file(result_file, file.path)) {
+      return "RESULT_FILE " + result_file + " is the same file as " + std::string(file.role) + " " + file.path +
+             ": the result would overwrite it";
     }
   }
   return "";
@@ -267,9 +259,7 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
     return parsed;
   }
   // Named only once the call is known to be valid: a refusal never writes it.
-  JudgeRequest with_result = request;
-  with_result.result_file = words[3];
-  const std::string overwrite = result_file_failure(with_result);
+  const std::string overwrite = result_file_failure(request, words[3]);
   if (!overwrite.empty()) {
     record_failure(parsed, overwrite);
     return parsed;
@@ -279,7 +269,7 @@ ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, 
   return parsed;
 }
 
-std::string testlib_usage(std::string_view checker) {
+std::string testlib_usage(TextView checker) {
   const std::string wrong = built_for_ejudge ? "5" : "1";
   const std::string fail = built_for_ejudge ? "6" : "3";
   const std::string result_file = built_for_ejudge

@@ -43,4 +43,4 @@ int testlib_failure_status();
 ParsedRequest parse_testlib_command_line(const CheckerEntry& checker, int argc, char** argv);
 
 // The usage text of --help.
-std::string testlib_usage(std::string_view checker);
+std::string testlib_usage(TextView checker);

@@ -19,12 +19,13 @@ foreach(listed ${installed})
   cmake_path(GET file PARENT_PATH folder)
   list(APPEND folders "${folder}")
 endforeach()
-# Only folders named after the project: bin/ or share/man/man1/ may hold
-# others' files, or be needed empty.
+# Only the project's own folders, share/checkers/ with its checkers' folders
+# and share/doc/checkers/: bin/ or share/man/man1/ may hold others' files, or
+# be needed empty, whatever the prefix is named (/opt/checkers/bin stays).
 list(REMOVE_DUPLICATES folders)
 list(SORT folders ORDER DESCENDING)
 foreach(folder ${folders})
-  if(folder MATCHES "/checkers(/[^/]*)?$" AND IS_DIRECTORY "${folder}")
+  if(folder MATCHES "/share/(doc/)?checkers(/[^/]*)?$" AND IS_DIRECTORY "${folder}")
     file(GLOB left "${folder}/*" "${folder}/.*")
     if(NOT left)
       message(STATUS "Removing ${folder}/")

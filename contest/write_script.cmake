@@ -3,7 +3,7 @@
 # made executable.
 #   cmake -DTEMPLATE=... -DOUTPUT=... -DVERSION_HEADER=... "-DNAMES=a b" "-DLIST=a or b" -P write_script.cmake
 file(READ "${VERSION_HEADER}" header)
-string(REGEX MATCH "checkers_version = \"([^\"]*)\"" found "${header}")
+string(REGEX MATCH "checkers_version\\[\\] = \"([^\"]*)\"" found "${header}")
 set(CHECKERS_VERSION "${CMAKE_MATCH_1}")
 set(CHECKER_NAMES "${NAMES}")
 set(CHECKER_LIST "${LIST}")

@@ -2,7 +2,11 @@
 // plain compiler builds alone, so that a problem package can carry the program
 // as one file. Each quoted #include is replaced by the header's text, once per
 // header (its `#pragma once` dropped); <...> includes stay as they are.
-//   single_source OUTPUT [-I DIR]... SOURCE.cpp...
+//   single_source OUTPUT [--root DIR] [-I DIR]... SOURCE.cpp...
+// Each file's text is marked with #line as the file and line it comes from,
+// its path relative to the --root folder (else its base name), so that a
+// compiler's message, and a run-time error report's location, name the same
+// file and line as in the programs built from the sources.
 // A quoted header is looked for beside the file that includes it, then in each
 // -I folder in order. A header that is found nowhere fails the run.
 // This is a build tool, not a checker: it reports a failure on standard error.
@@ -19,6 +23,7 @@ namespace {
 
 struct Joiner {
   std::vector<std::string> include_dirs;
+  std::string root;  // canonical, or empty
   std::set<std::string> inlined;  // headers already written, by their canonical path
   std::string text;
   std::string failure;
@@ -99,12 +104,30 @@ std::string canonical(const std::string& path) {
 
 std::string base_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// The name a #line marker gives `path`: relative to the root when under it.
+std::string marked_name(const Joiner& joiner, const std::string& path) {
+  const std::string full = canonical(path);
+  if (!joiner.root.empty() && full.compare(0, joiner.root.size() + 1, joiner.root + "/") == 0) {
+    return full.substr(joiner.root.size() + 1);
+  }
+  return base_name(path);
+}
+
+void mark_line(Joiner& joiner, std::size_t line, const std::string& path) {
+  joiner.text += "#line " + std::to_string(line) + " \"" + marked_name(joiner, path) + "\"\n";
+}
+
 bool append_file(Joiner& joiner, const std::string& path);
 
-bool append_line(Joiner& joiner, const std::string& folder, std::string_view line, const std::string& path) {
+// Appends line `number` of `path`. A line dropped leaves an empty line, and
+// an inlined header is followed by the marker of the next line, so that the
+// numbering stays the file's.
+bool append_line(Joiner& joiner, const std::string& folder, std::string_view line, std::size_t number,
+                 const std::string& path) {
   const std::string name = quoted_include(line);
   if (name.empty()) {
-    if (!is_pragma_once(line)) joiner.text.append(line).push_back('\n');
+    if (!is_pragma_once(line)) joiner.text.append(line);
+    joiner.text.push_back('\n');
     return true;
   }
   const std::string header = find_header(joiner, folder, name);
@@ -112,8 +135,13 @@ bool append_line(Joiner& joiner, const std::string& folder, std::string_view lin
     joiner.failure = path + ": the header \"" + name + "\" is found nowhere";
     return false;
   }
-  if (!joiner.inlined.insert(canonical(header)).second) return true;
-  return append_file(joiner, header);
+  if (!joiner.inlined.insert(canonical(header)).second) {
+    joiner.text.push_back('\n');
+    return true;
+  }
+  if (!append_file(joiner, header)) return false;
+  mark_line(joiner, number + 1, path);
+  return true;
 }
 
 bool append_file(Joiner& joiner, const std::string& path) {
@@ -123,13 +151,16 @@ bool append_file(Joiner& joiner, const std::string& path) {
     return false;
   }
   joiner.text += "// ---- " + base_name(path) + "\n";
+  mark_line(joiner, 1, path);
   const std::string folder = folder_of(path);
   std::size_t start = 0;
+  std::size_t number = 1;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
-    if (!append_line(joiner, folder, std::string_view(bytes).substr(start, end - start), path)) return false;
+    if (!append_line(joiner, folder, std::string_view(bytes).substr(start, end - start), number, path)) return false;
     start = end + 1;
+    ++number;
   }
   return true;
 }
@@ -142,13 +173,15 @@ int fail(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return fail("usage: single_source OUTPUT [-I DIR]... SOURCE.cpp...");
+  if (argc < 3) return fail("usage: single_source OUTPUT [--root DIR] [-I DIR]... SOURCE.cpp...");
   Joiner joiner;
   std::vector<std::string> sources;
   for (int at = 2; at < argc; ++at) {
     const std::string word = argv[at];
     if (word == "-I" && at + 1 < argc) {
       joiner.include_dirs.emplace_back(argv[++at]);
+    } else if (word == "--root" && at + 1 < argc) {
+      joiner.root = canonical(argv[++at]);
     } else {
       sources.push_back(word);
     }

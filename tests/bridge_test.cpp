@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bridge_harness.h"
+#include "result_files/result_file.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,13 +18,6 @@
 // (examples/demo.expected), and every name from the registry.
 
 namespace {
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void make_folders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
@@ -66,7 +58,7 @@ ScriptRun run_script_with(const std::string& work, const std::vector<std::string
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += " >" + quoted(work + "/stdout") + " 2>" + quoted(work + "/stderr");
   const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole(work + "/stdout"), read_whole(work + "/stderr")};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(work + "/stdout"), read_file(work + "/stderr")};
 }
 
 ScriptRun run_script(const std::string& work, const std::string& outputs, const std::string& results) {
@@ -116,7 +108,7 @@ std::string demo_section(const std::string& demo, const std::string& program, co
 }
 
 DemoResults demo_results(const std::string& program) {
-  const std::string demo = read_whole(std::string(EXAMPLES_DIR) + "/demo.expected");
+  const std::string demo = read_file(std::string(EXAMPLES_DIR) + "/demo.expected");
   DemoResults results{demo_section(demo, program, "-- borderou.rez"), demo_section(demo, program, "-- PUNCTAJ.TXT"), {}};
   std::istringstream lines(results.tally);
   for (std::string line; std::getline(lines, line);) results.points.push_back(std::stoi(line));
@@ -178,7 +170,7 @@ TEST(ContestScriptTest, TotalsEachContestantFromTheExamples) {
   const ScriptRun run = run_script(work, outputs, work + "/results");
   std::map<std::string, Files> ana_results;
   for (const std::string& name : ana_as_in_demo) ana_results[name] = read_files(work + "/results/ana/" + name);
-  const std::string totals_file = read_whole(work + "/results/totals.txt");
+  const std::string totals_file = read_file(work + "/results/totals.txt");
   const std::map<std::string, Files> examples_after = example_files();
   remove_directory(work);
 
@@ -287,6 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         MistakeCase{"results_a_file", {"BIN", "T", "O", "not-a-folder"}, 2,
                     script + "RESULTS not-a-folder is not a folder: expected a folder for the results, or a new name\n",
+                    ""},
+        MistakeCase{"results_under_a_file", {"BIN", "T", "O", "not-a-folder/R"}, 2,
+                    tests_tree_warnings + script +
+                        "RESULTS not-a-folder/R cannot be written: a file stands in its path, or a folder there "
+                        "denies writing; expected a folder for the results, or a new name\n",
                     ""},
         MistakeCase{"results_empty", {"BIN", "T", "O", ""}, 2,
                     script + "RESULTS is empty: expected a folder for the results, or a new name\n", ""},

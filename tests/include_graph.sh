@@ -8,7 +8,8 @@
 #   nothing of the programs knows the tests;
 # - inside every folder and across them: no two modules (a header and its
 #   source) include each other, directly or through others, and the I/O
-#   status includes nothing of the project.
+#   status includes nothing of the project but the language's and the host's
+#   fills (skeleton/system/).
 set -eu
 repository=${1:?usage: include_graph.sh REPOSITORY_DIR}
 cd "$repository"
@@ -20,6 +21,7 @@ cd "$repository"
 # programs' mains and the registry over its parent. "generated" is the
 # build's version header.
 layers='generated
+skeleton/system
 skeleton/status
 skeleton/text
 skeleton/reading
@@ -29,14 +31,17 @@ checkers/*
 checkers/templates
 bridge
 bridge/templates
-packaging
+packaging man
 examples/*
 tests fuzz'
 
-folders='skeleton checkers bridge packaging examples tests fuzz'
-
-# Every source, once: C++ files, and the templates of C++ files.
-sources=$(find $folders -type f \( -name '*.h' -o -name '*.cpp' -o -path '*/templates/*.in' \) | sort)
+# Every source, once: C++ files, and the templates of C++ files, in every
+# folder of the repository, so that a new folder of C++ needs its line above.
+# Build folders (build*, as .gitignore has them, or any that CMake
+# configured) and hidden ones hold no sources.
+sources=$(find . -mindepth 1 -type d \( -name '.?*' -o -path './build*' -o -exec test -e '{}/CMakeCache.txt' ';' \) -prune -o \
+  -type f \( -name '*.h' -o -name '*.cpp' -o -path '*/templates/*.in' \) -print | sed 's|^\./||' | sort)
+folders=$(printf '%s\n' "$sources" | sed 's|/.*||' | sort -u | tr '\n' ' ')
 
 # The quoted includes of a file, whatever the spacing.
 quoted_includes() {
@@ -118,10 +123,10 @@ if ! printf '%s\n' "$edges" | tsort >/dev/null 2>&1; then
   printf '%s\n' "$edges" | tsort 2>&1 >/dev/null || true
   status=1
 fi
-leaf=$(printf '%s\n' "$edges" | sed -n 's|^skeleton/status/io_status ||p')
+leaf=$(printf '%s\n' "$edges" | sed -n 's|^skeleton/status/io_status ||p' | grep -v '^skeleton/system/' || true)
 if [ -n "$leaf" ]; then
   echo "io_status includes: $leaf"
   status=1
 fi
-[ "$status" -eq 0 ] && echo "$(printf '%s\n' "$edges" | wc -l) includes between modules in $folders, no cycle; every folder includes downwards"
+[ "$status" -eq 0 ] && echo "$(printf '%s\n' "$edges" | wc -l) includes between modules in ${folders% }, no cycle; every folder includes downwards"
 exit "$status"

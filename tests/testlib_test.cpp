@@ -1,11 +1,14 @@
 // The testlib form as the olympiad judges take it: its generated source
-// compiled alone in an empty folder with g++ and clang++, in C++17 and C++20,
+// compiled alone in an empty folder with every compiler installed, in every
+// standard from C++14 on, warning-free; built with g++, clang++ and libc++,
 // then the cases of the other judge forms and every example test of every
 // checker run through it and compared, byte
 // for byte, with what the judge programs give on the same files (the exit
-// status, the standard-error line, the result file and its XML line); the
-// builds for ejudge and for each points scale; the call's words; the judges'
-// limits; and the judge programs refusing testlib's call.
+// status, the standard-error line with its run-time error locations, the
+// result file and its XML line); built for Windows with MinGW-w64 and run
+// under Wine on the same cases, against the Linux build; the builds for
+// ejudge and for each points scale; the call's words; the judges' limits; and
+// the judge programs refusing testlib's call.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include <set>
 #include <sstream>
 
+#include "checkers_version.h"
 #include "end_to_end.h"
 #include "bound_user.h"
 #include "bridge_harness.h"
@@ -28,6 +33,10 @@
 namespace {
 
 const std::string testlib_dir = TESTLIB_DIR;
+
+// MinGW-w64's g++ with POSIX threads, the variant the Windows builds of GCC
+// that judges install are made with.
+const std::string mingw_compiler = "x86_64-w64-mingw32-g++-posix";
 
 std::string generated_source(const std::string& checker) { return testlib_dir + "/" + checker + "/check.cpp"; }
 
@@ -53,20 +62,26 @@ int run_quietly(const std::vector<std::string>& words, const std::string& folder
 
 bool on_path(const std::string& program) { return run_quietly({"sh", "-c", "command -v " + program}, "/") == 0; }
 
+// Warnings are errors here: a judge shows a checker's warnings to whoever
+// reads its build log, and Hydro shows them to the contestant.
+const std::vector<std::string> strict = {"-Wall", "-Wextra", "-pedantic-errors", "-Werror"};
+
 // The generated source of `checker` compiled as a judge compiles it: alone in
 // a new empty folder, with the compiler and its flags only. The program's
 // path, or "" (the test has failed) when the build did not give exactly it.
 std::string build_alone(const std::string& checker, const std::string& compiler, const std::string& standard,
-                        const std::vector<std::string>& macros = {}) {
+                        const std::vector<std::string>& flags = {}, const std::string& program = "check") {
   const std::string folder = make_temporary_directory();
   write_files(folder, {{"check.cpp", read_file(generated_source(checker))}});
   std::vector<std::string> words = {compiler, "-std=" + standard, "-O2"};
-  words.insert(words.end(), macros.begin(), macros.end());
-  words.insert(words.end(), {"-o", "check", "check.cpp"});
+  words.insert(words.end(), flags.begin(), flags.end());
+  words.insert(words.end(), {"-o", program, "check.cpp"});
   const int status = run_quietly(words, folder);
   EXPECT_EQ(status, 0) << compiler << " " << standard << " failed on " << generated_source(checker);
-  EXPECT_EQ(entry_names(folder), (std::vector<std::string>{"check", "check.cpp"}));
-  return status == 0 ? folder + "/check" : "";
+  std::vector<std::string> made = {program, "check.cpp"};
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(entry_names(folder), made);
+  return status == 0 ? folder + "/" + program : "";
 }
 
 // --- the cases of the judge forms -------------------------------------------
@@ -228,7 +243,7 @@ std::string without_line_end(std::string text) {
 TestlibExpected expected_from_judge_program(const JudgeCase& c, const std::string& folder) {
   const RunOutcome cms =
       run_program_prepared(folder, "judge-bridge", {"cms", c.checker, "in", "ans", "out"}, {});
-  const std::string message = mask_locations(without_line_end(cms.errors));
+  const std::string message = without_line_end(cms.errors);
   if (cms.status != 0) {
     EXPECT_EQ(cms.status, 1) << c.name;
     std::string reason = message.substr(std::string("judge error: ").size());
@@ -249,7 +264,7 @@ void expect_testlib_runs(const std::string& program, const std::string& folder, 
                          const TestlibExpected& expected) {
   const RunOutcome plain = run_program_prepared(folder, program, {"in", "out", "ans"}, {});
   EXPECT_EQ(plain.status, expected.status);
-  EXPECT_EQ(mask_locations(plain.errors), expected.errors) << visible(plain.errors);
+  EXPECT_EQ(plain.errors, expected.errors) << visible(plain.errors);
   EXPECT_EQ(plain.screen, "");
   EXPECT_EQ(plain.files, c.files) << "a file was written";
 
@@ -257,13 +272,13 @@ void expect_testlib_runs(const std::string& program, const std::string& folder, 
   EXPECT_EQ(to_file.status, expected.status);
   EXPECT_EQ(to_file.errors, "\nSee file to check exit message\n");
   EXPECT_EQ(to_file.screen, "");
-  EXPECT_EQ(mask_locations(read_file(folder + "/res")), expected.result);
+  EXPECT_EQ(read_file(folder + "/res"), expected.result);
   EXPECT_EQ(without(to_file.files, "res"), c.files);
 
   const RunOutcome appes = run_program_prepared(folder, program, {"in", "out", "ans", "res", "-appes"}, {});
   EXPECT_EQ(appes.status, expected.status);
   EXPECT_EQ(appes.errors, "\nSee file to check exit message\n");
-  EXPECT_EQ(mask_locations(read_file(folder + "/res")), expected.xml);
+  EXPECT_EQ(read_file(folder + "/res"), expected.xml);
   unlink((folder + "/res").c_str());
 }
 
@@ -283,6 +298,7 @@ struct Toolchain {
   std::string name;
   std::string compiler;
   std::string standard;
+  std::vector<std::string> flags;
   std::string checker;
 };
 
@@ -293,25 +309,210 @@ class CompiledAloneTest : public testing::TestWithParam<Toolchain> {};
 TEST_P(CompiledAloneTest, GradesAsTheJudgeProgramsDo) {
   const Toolchain& t = GetParam();
   if (!on_path(t.compiler)) GTEST_SKIP() << t.compiler << " is not installed";
-  const std::string program = build_alone(t.checker, t.compiler, t.standard);
+  std::vector<std::string> flags = strict;
+  flags.insert(flags.end(), t.flags.begin(), t.flags.end());
+  const std::string program = build_alone(t.checker, t.compiler, t.standard, flags);
   ASSERT_FALSE(program.empty());
   expect_judge_cases(program, t.checker);
   remove_directory(program.substr(0, program.rfind('/')));
 }
 
+// Each standard, compiler and C++ library once per checker: Hydro's C++14 with
+// g++, and the others as DMOJ, LibreOJ and ejudge may build.
 std::vector<Toolchain> toolchains() {
+  const Toolchain builds[] = {
+      {"gcc_14", "g++", "c++14", {}, ""},
+      {"gcc_23", "g++", "c++23", {}, ""},
+      {"clang14_libcxx_17", "clang++-14", "c++17", {"-stdlib=libc++"}, ""},
+      {"clang16_20", "clang++-16", "c++20", {}, ""},
+  };
   std::vector<Toolchain> all;
   for (const std::string& checker : registry_names()) {
-    for (const auto& [name, compiler] : {std::pair{"gcc", "g++"}, std::pair{"clang14", "clang++-14"}}) {
-      for (const char* standard : {"c++17", "c++20"}) {
-        all.push_back({checker + "_" + name + "_" + (standard + 3), compiler, standard, checker});
-      }
+    for (Toolchain build : builds) {
+      build.name = checker + "_" + build.name;
+      build.checker = checker;
+      all.push_back(build);
     }
   }
   return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolchains, CompiledAloneTest, testing::ValuesIn(toolchains()), CaseName());
+
+// --- every standard, warning-free ------------------------------------------------
+
+// One compiler with one C++ library, and how it spells each standard.
+struct Compiler {
+  std::string name;
+  std::string command;
+  std::vector<std::string> flags;
+  std::string cxx23;  // c++23, or the older compilers' c++2b
+  std::string checker;
+};
+
+void PrintTo(const Compiler& c, std::ostream* out) { *out << c.name; }
+
+class StandardsTest : public testing::TestWithParam<Compiler> {};
+
+// The source compiles under -std=c++14 to c++23 and each gnu++ form, with
+// -Wall -Wextra -pedantic-errors and not one warning. Only the compile: the
+// builds above run what it makes.
+TEST_P(StandardsTest, CompileWithoutAWarning) {
+  const Compiler& c = GetParam();
+  if (!on_path(c.command)) GTEST_SKIP() << c.command << " is not installed";
+  const std::string folder = make_temporary_directory();
+  write_files(folder, {{"check.cpp", read_file(generated_source(c.checker))}});
+  for (const std::string dialect : {"c++", "gnu++"}) {
+    for (const std::string& year : std::vector<std::string>{"14", "17", "20", c.cxx23}) {
+      const std::string standard = dialect + year;
+      SCOPED_TRACE(standard);
+      std::vector<std::string> words = {c.command, "-std=" + standard, "-fsyntax-only"};
+      words.insert(words.end(), strict.begin(), strict.end());
+      words.insert(words.end(), c.flags.begin(), c.flags.end());
+      words.push_back("check.cpp");
+      EXPECT_EQ(run_quietly(words, folder), 0) << c.command << " -std=" << standard;
+    }
+  }
+  remove_directory(folder);
+}
+
+std::vector<Compiler> compilers() {
+  const Compiler each[] = {
+      {"gcc", "g++", {}, "23", ""},
+      {"clang14", "clang++-14", {}, "2b", ""},
+      {"clang14_libcxx", "clang++-14", {"-stdlib=libc++"}, "2b", ""},
+      {"clang16", "clang++-16", {}, "2b", ""},
+      {"clang16_libcxx", "clang++-16", {"-stdlib=libc++"}, "2b", ""},
+      {"mingw", mingw_compiler, {}, "23", ""},
+  };
+  std::vector<Compiler> all;
+  for (const std::string& checker : registry_names()) {
+    for (Compiler compiler : each) {
+      compiler.name = checker + "_" + compiler.name;
+      compiler.checker = checker;
+      all.push_back(compiler);
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Compilers, StandardsTest, testing::ValuesIn(compilers()), CaseName());
+
+// --- Windows ----------------------------------------------------------------------
+
+// A Windows build runs under Wine, in a Wine folder of the test's own, made
+// at the first run.
+class WindowsBuildTest : public testing::TestWithParam<std::string> {
+ protected:
+  // Wine's server for the folder is started first, to stay until the end, and
+  // the folder is made before the first run: a server, or a service of a new
+  // folder, that a run starts would hold that run's output pipes after it.
+  static void SetUpTestSuite() {
+    if (wine().empty() || wine_server().empty()) return;
+    prefix_ = make_temporary_directory();
+    wait_quietly(wine_server(), {"-p"});
+    wait_quietly(wine(), {"wineboot", "--init"});
+  }
+  static void TearDownTestSuite() {
+    if (prefix_.empty()) return;
+    wait_quietly(wine_server(), {"-k"});
+    remove_directory(prefix_);
+    prefix_.clear();
+  }
+  // Runs `program` with `words` for the test's Wine folder, its output to
+  // /dev/null, so that what it leaves running holds no pipe of ours.
+  static void wait_quietly(const std::string& program, const std::vector<std::string>& words) {
+    const pid_t child = spawn({.path = program, .arguments = words, .before_exec = wine_environment()});
+    if (child > 0) wait_within(child, std::chrono::seconds(run_bound_seconds));
+  }
+
+  // The first of `paths` that can be run, or "".
+  static std::string first_present(std::initializer_list<const char*> paths) {
+    for (const char* path : paths) {
+      if (access(path, X_OK) == 0) return path;
+    }
+    return "";
+  }
+  // Debian's wine package puts wine on PATH; wine64 alone leaves its loader
+  // in /usr/lib/wine.
+  static std::string wine() { return first_present({"/usr/bin/wine", "/usr/lib/wine/wine64"}); }
+  static std::string wine_server() {
+    return first_present({"/usr/bin/wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver"});
+  }
+  static ChildSetup wine_environment() {
+    return [] {
+      setenv("WINEPREFIX", prefix_.c_str(), 1);
+      setenv("WINEDEBUG", "-all", 1);  // Wine's own notes stay off standard error
+      setenv("HOME", prefix_.c_str(), 1);
+    };
+  }
+
+  static std::string prefix_;
+};
+
+std::string WindowsBuildTest::prefix_;
+
+// Built with MinGW-w64 as Polygon and Codeforces build a checker, statically,
+// and run under Wine on every case of the judge table: each call gives the
+// Linux build's exit status, standard error and result file, byte for byte.
+// CR LF reads as on Linux, so the files are read as bytes.
+TEST_P(WindowsBuildTest, GradesAsTheLinuxBuild) {
+  const std::string checker = GetParam();
+  if (!on_path(mingw_compiler)) {
+    GTEST_SKIP() << mingw_compiler << " is not installed (Debian package g++-mingw-w64-x86-64-posix)";
+  }
+  if (wine().empty() || wine_server().empty()) {
+    GTEST_SKIP() << "wine is not installed (Debian packages wine and wine64)";
+  }
+  std::vector<std::string> flags = strict;
+  flags.push_back("-static");
+  const std::string program = build_alone(checker, mingw_compiler, "c++17", flags, "check.exe");
+  ASSERT_FALSE(program.empty());
+  RunOutcome first = run_program_prepared("/", wine(), {program, "--version"}, wine_environment());
+  ASSERT_EQ(first.status, 0) << first.errors << first.screen;
+  ASSERT_EQ(first.screen, "testlib-" + checker + " " + std::string(checkers_version) + "\n");
+  const std::string linux_build = program_path("testlib-" + checker);
+  const std::vector<std::vector<std::string>> calls = {
+      {"in", "out", "ans"}, {"in", "out", "ans", "res"}, {"in", "out", "ans", "res", "-appes"}};
+  std::vector<JudgeCase> cases;
+  for (const JudgeCase& c : judge_cases()) {
+    if (c.checker == checker) cases.push_back(c);
+  }
+  // Files that cannot be opened, each with its reason.
+  const std::string answer_a_folder = checker + "_answer_a_folder";
+  cases.push_back({answer_a_folder, checker, {{"in", "5 3 4\n"}, {"out", "1\n"}}});
+  for (const JudgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory folder;
+    folder.put(c.files);
+    if (c.name == answer_a_folder) {
+      ASSERT_EQ(mkdir((folder.path() + "/ans").c_str(), 0755), 0);
+    }
+    for (std::vector<std::string> words : calls) {
+      SCOPED_TRACE(words.size());
+      const RunOutcome on_linux = run_program_prepared(folder.path(), linux_build, words, {});
+      unlink((folder.path() + "/res").c_str());
+      words.insert(words.begin(), program);
+      const RunOutcome on_windows = run_program_prepared(folder.path(), wine(), words, wine_environment());
+      EXPECT_EQ(on_windows.status, on_linux.status);
+      EXPECT_EQ(visible(on_windows.errors), visible(on_linux.errors));
+      EXPECT_EQ(on_windows.screen, "");
+      EXPECT_EQ(on_windows.files, on_linux.files);
+      unlink((folder.path() + "/res").c_str());
+    }
+  }
+  // A result file that cannot be made fails with its reason.
+  ScratchDirectory folder;
+  folder.put({{"in", "1\n"}, {"out", "17\n"}, {"ans", "17\n"}});
+  const RunOutcome no_folder = run_program_prepared(folder.path(), wine(), {program, "in", "out", "ans", "no/res"},
+                                                    wine_environment());
+  EXPECT_EQ(no_folder.status, 3);
+  EXPECT_EQ(no_folder.errors, "FAIL cannot write the result file no/res: No such file or directory\n");
+  remove_directory(program.substr(0, program.rfind('/')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Checkers, WindowsBuildTest, testing::ValuesIn(registry_names()),
+                         [](const testing::TestParamInfo<std::string>& checker) { return checker.param; });
 
 // The static programs testlib-<name> that the build makes grade the same.
 TEST(StaticPrograms, GradeAsTheJudgeProgramsDo) {

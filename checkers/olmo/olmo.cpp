@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::string_view penalty_note = "Caracter X sau O";
+constexpr TextView penalty_note = "Caracter X sau O";
 
 // The bytes that cost a point each: upper-case X and O, compared as x and o.
 constexpr equal_lines::FoldedLetters penalty_letters = {'X', 'O'};
@@ -40,10 +40,10 @@ void take_points(TestRun& run, std::size_t count) {
 }  // namespace
 
 const CheckerConfig olmo_config = {
-    .score_sheet_header = "Problema OLMO",
-    .reference_name = "olmo.ok",
-    .output_name = "olmo.out",
-    .absence_message = "Fisier de iesire absent",
+    "Problema OLMO",  // score_sheet_header
+    "olmo.ok",  // reference_name
+    "olmo.out",  // output_name
+    "Fisier de iesire absent",  // absence_message
 };
 
 Verdict check_olmo(TestRun& run) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::string_view input_name = "Tavik.in";
+constexpr TextView input_name = "Tavik.in";
 
 // Two lines for the screen only, never for the result files.
 void show_compared_values(int16_t candidate_length, int16_t expected_length, int16_t panels_given,
@@ -26,11 +26,11 @@ void show_compared_values(int16_t candidate_length, int16_t expected_length, int
 }  // namespace
 
 const CheckerConfig tavik_config = {
-    .score_sheet_header = "Problema Tavik",
-    .reference_name = "Tavik.ok",
-    .output_name = "tavik.out",
-    .absence_message = "Fisier de iesire absent:",
-    .input_name = input_name,
+    "Problema Tavik",  // score_sheet_header
+    "Tavik.ok",  // reference_name
+    "tavik.out",  // output_name
+    "Fisier de iesire absent:",  // absence_message
+    input_name,  // input_name
 };
 
 // Guarded, so that broken test data ends in a run-time error report instead

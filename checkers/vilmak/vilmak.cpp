@@ -3,10 +3,10 @@
 #include "reading/reading.h"
 
 const CheckerConfig vilmak_config = {
-    .score_sheet_header = "Problema VilmaK",
-    .reference_name = "Vilmak.ok",
-    .output_name = "vilmak.out",
-    .absence_message = "Fisier de iesire absent",
+    "Problema VilmaK",  // score_sheet_header
+    "Vilmak.ok",  // reference_name
+    "vilmak.out",  // output_name
+    "Fisier de iesire absent",  // absence_message
 };
 
 Verdict check_vilmak(TestRun& run) {

@@ -45,11 +45,11 @@ Walk compare_output(TestRun& run, TextFile& output, const Matrix& expected, int 
 }  // namespace
 
 const CheckerConfig zarpa_config = {
-    .score_sheet_header = "Problema Zarpa",
-    .reference_name = "Zarpa.ok",
-    .output_name = "zarpa.out",
-    .absence_message = "Fisier de iesire absent",
-    .input_name = "Zarpa.in",
+    "Problema Zarpa",  // score_sheet_header
+    "Zarpa.ok",  // reference_name
+    "zarpa.out",  // output_name
+    "Fisier de iesire absent",  // absence_message
+    "Zarpa.in",  // input_name
 };
 
 Verdict check_zarpa(TestRun& run) {

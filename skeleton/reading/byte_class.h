@@ -16,11 +16,11 @@
 // Every scan and reader tests bytes through these predicates; a block scan
 // that tests many bytes at once is checked against them over all 256 values.
 
-inline constexpr unsigned char end_mark_byte = 0x1A;
-inline constexpr unsigned char carriage_return_byte = 0x0D;
-inline constexpr unsigned char line_feed_byte = 0x0A;
+constexpr unsigned char end_mark_byte = 0x1A;
+constexpr unsigned char carriage_return_byte = 0x0D;
+constexpr unsigned char line_feed_byte = 0x0A;
 // The largest blank byte: every byte above it is non-blank.
-inline constexpr unsigned char highest_blank_byte = 0x20;
+constexpr unsigned char highest_blank_byte = 0x20;
 
 
 constexpr bool is_end_mark(unsigned char c) { return c == end_mark_byte; }

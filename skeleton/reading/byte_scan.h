@@ -20,8 +20,8 @@ namespace byte_scan {
 // A run that ends soon ends in the first small block, found with one step;
 // a long one is crossed in large blocks, which measured fastest at this size.
 // Most scans stop at their first byte, which is tested alone first.
-inline constexpr std::size_t small_block_size = 32;
-inline constexpr std::size_t block_size = 256;
+constexpr std::size_t small_block_size = 32;
+constexpr std::size_t block_size = 256;
 
 // The bytes that stop each scan. For the block test each also gives a
 // weight per byte that exceeds its `threshold` exactly when the byte stops the
@@ -60,11 +60,11 @@ constexpr bool weights_agree_with_test() {
   }
   return true;
 }
-static_assert(weights_agree_with_test<LineStop<LineEnds::cr>>());
-static_assert(weights_agree_with_test<LineStop<LineEnds::cr_or_lf>>());
-static_assert(weights_agree_with_test<BlankStop<false>>());
-static_assert(weights_agree_with_test<BlankStop<true>>());
-static_assert(weights_agree_with_test<BlankStop<true, LineEnds::cr_or_lf>>());
+static_assert(weights_agree_with_test<LineStop<LineEnds::cr>>(), "a block weight disagrees with its byte test");
+static_assert(weights_agree_with_test<LineStop<LineEnds::cr_or_lf>>(), "a block weight disagrees with its byte test");
+static_assert(weights_agree_with_test<BlankStop<false>>(), "a block weight disagrees with its byte test");
+static_assert(weights_agree_with_test<BlankStop<true>>(), "a block weight disagrees with its byte test");
+static_assert(weights_agree_with_test<BlankStop<true, LineEnds::cr_or_lf>>(), "a block weight disagrees with its byte test");
 
 // True when a byte of the `size` bytes at p stops the scan.
 template <class Stop, std::size_t size>
@@ -149,7 +149,7 @@ constexpr bool line_stops_are_the_searched_bytes() {
   }
   return true;
 }
-static_assert(line_stops_are_the_searched_bytes());
+static_assert(line_stops_are_the_searched_bytes(), "the line stops are not the searched bytes");
 
 namespace byte_scan {
 

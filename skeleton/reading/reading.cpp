@@ -33,7 +33,7 @@ int hex_digit(unsigned char c) {
   return -1;
 }
 
-ParsedNumber parse_hexadecimal(std::string_view digits, bool negative) {
+ParsedNumber parse_hexadecimal(TextView digits, bool negative) {
   if (digits.empty()) return {0, false};
   uint32_t value = 0;
   for (const char c : digits) {
@@ -45,7 +45,7 @@ ParsedNumber parse_hexadecimal(std::string_view digits, bool negative) {
   return {static_cast<int32_t>(value), true};
 }
 
-ParsedNumber parse_decimal(std::string_view digits, bool negative) {
+ParsedNumber parse_decimal(TextView digits, bool negative) {
   if (digits.empty()) return {0, false};
   int64_t value = 0;
   for (const char c : digits) {
@@ -59,7 +59,7 @@ ParsedNumber parse_decimal(std::string_view digits, bool negative) {
 
 }  // namespace
 
-ParsedNumber parse_number(std::string_view token) {
+ParsedNumber parse_number(TextView token) {
   if (token.empty()) return {0, false};
   bool negative = false;
   if (token.front() == '+' || token.front() == '-') {
@@ -88,7 +88,7 @@ int32_t read_int(TextFile& file) {
     if (file.missing_number() == MissingNumber::fails) set_io_status(code_read_past_end);
     return 0;
   }
-  const ParsedNumber number = parse_number(std::string_view(token, length));
+  const ParsedNumber number = parse_number(TextView(token, length));
   if (!number.ok) {
     set_io_status(code_invalid_number);
     return 0;
@@ -104,7 +104,7 @@ ShortText read_line(TextFile& file, std::size_t max) {
     const unsigned char* begin = file.begin_unread();
     const unsigned char* limit = begin + std::min<std::size_t>(max - line.size(), file.end_unread() - begin);
     const unsigned char* stop = find_line_stop(begin, limit, file.line_ends());
-    line.append(std::string_view(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin)));
+    line.append(TextView(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(stop - begin)));
     file.consume_to(stop);
     if (stop != limit) break;
   }

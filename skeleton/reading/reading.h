@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "reading/byte_class.h"
 #include "text/short_text.h"
@@ -22,9 +22,9 @@
 // and gives its empty result: 0, empty text, true for the end tests. A file
 // not open for reading sets 104 and gives the same results.
 
-inline constexpr std::size_t max_token_length = 32;
+constexpr std::size_t max_token_length = 32;
 
-inline constexpr std::size_t max_line_length = ShortText::capacity;
+constexpr std::size_t max_line_length = ShortText::capacity;
 
 // Skips blank bytes across lines, then parses one token. At the end mark or
 // the physical end gives 0, without failure unless the file's missing numbers
@@ -60,4 +60,4 @@ struct ParsedNumber {
 // be shifted out; the pattern is taken as it is, so $FFFFFFFF is -1) or
 // decimal digits (before each further digit the value must be below 268435456;
 // the signed result must fit 32 bits). The whole token must be used up.
-ParsedNumber parse_number(std::string_view token);
+ParsedNumber parse_number(TextView token);

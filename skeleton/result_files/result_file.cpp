@@ -1,7 +1,9 @@
 #include "result_files/result_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -21,6 +23,38 @@
 #include "text/signal_hold.h"
 #include "text/descriptor_write.h"
 
+namespace {
+
+// A file the host lets grow but never shrink (chattr +a) cannot take a line
+// back. A file system that keeps no such flags has none.
+bool never_shrinks(int descriptor) {
+  int flags = 0;
+  return ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+}
+
+// A disk file's text goes out under its lock; a write that the host stops
+// part-way is taken back.
+bool write_held_text(int descriptor, const unsigned char* bytes, std::size_t length, bool disk_file) {
+  if (length == 0 || !disk_file) return write_taking_back_a_cut(descriptor, bytes, length);
+  if (!lock_file(descriptor)) {
+    set_io_status(code_access_denied);
+    return false;
+  }
+  const bool written = write_taking_back_a_cut(descriptor, bytes, length);
+  unlock_file(descriptor);
+  return written;
+}
+
+// How a result file's handle passes its text on (PassOnHeld, text_file.h).
+bool pass_on_result_text(int descriptor, const unsigned char* bytes, std::size_t length, bool disk_file,
+                         bool closing) {
+  if (!closing) return write_held_text(descriptor, bytes, length, disk_file);
+  const SignalHold hold;  // the text and its taking back are one step
+  return write_held_text(descriptor, bytes, length, disk_file);
+}
+
+}  // namespace
+
 // What the result files need of a handle beyond its public face: opening it
 // on a descriptor of their own, the text it holds for the file, what kind of
 // file it is, and its end.
@@ -28,7 +62,13 @@ class result_files::HandleAccess {
  public:
   static bool start_open(TextFile& file) { return file.start_open(); }
   static void adopt(TextFile& file, int descriptor, const struct stat& info) {
-    file.adopt(descriptor, FileMode::writing, info);
+    const FileKind kind = S_ISREG(info.st_mode) ? FileKind::regular
+                          : S_ISCHR(info.st_mode) ? FileKind::character_device
+                                                  : FileKind::other;
+    const FileFacts facts = {0, kind, true, static_cast<std::uint64_t>(info.st_dev),
+                             static_cast<std::uint64_t>(info.st_ino)};
+    file.adopt(descriptor, FileMode::writing, facts, {}, pass_on_result_text);
+    file.append_only_ = file.disk_file_ && never_shrinks(descriptor);
   }
   struct HeldText {
     int descriptor;
@@ -137,7 +177,7 @@ struct PathText {
   std::size_t length = 0;
 
   // False when the piece does not fit.
-  bool append(std::string_view piece) {
+  bool append(TextView piece) {
     if (piece.size() > max_path_length - length) return false;
     if (piece.empty()) return true;  // an empty view may have no bytes to point at
     std::memcpy(text + length, piece.data(), piece.size());
@@ -145,22 +185,22 @@ struct PathText {
     text[length] = '\0';
     return true;
   }
-  std::string_view view() const { return {text, length}; }
+  TextView view() const { return {text, length}; }
 };
 
-std::string_view directory_of(std::string_view name) {
+TextView directory_of(TextView name) {
   const auto slash = name.find_last_of('/');
-  return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+  return slash == TextView::npos ? TextView() : name.substr(0, slash + 1);
 }
 
 // The name, in the same directory, under which a new file is first written:
 // ".~", the base name, "." and the process id.
-PathText temporary_name_for(std::string_view name) {
-  const std::string_view directory = directory_of(name);
+PathText temporary_name_for(TextView name) {
+  const TextView directory = directory_of(name);
   const DecimalText pid(static_cast<int32_t>(getpid()));
   PathText temporary;
-  for (const std::string_view piece : {directory, std::string_view(".~"), name.substr(directory.size()),
-                                       std::string_view("."), pid.view()}) {
+  for (const TextView piece : {directory, TextView(".~"), name.substr(directory.size()),
+                                       TextView("."), pid.view()}) {
     temporary.append(piece);
   }
   return temporary;
@@ -170,7 +210,7 @@ PathText temporary_name_for(std::string_view name) {
 // when it is a symbolic link to nothing yet, the end of the chain of links.
 // False (3) for a chain that never ends.
 // A target too long to hold is 3 as well, as the host's "name too long" is.
-bool creation_path(std::string_view name, PathText& path) {
+bool creation_path(TextView name, PathText& path) {
   path = PathText{};
   path.append(name);
   for (int hop = 0; hop < max_link_hops; ++hop) {
@@ -180,7 +220,7 @@ bool creation_path(std::string_view name, PathText& path) {
     const ssize_t length = readlink(path.text, target, sizeof target);
     if (length <= 0) return true;
     if (static_cast<std::size_t>(length) >= sizeof target) break;
-    const std::string_view next(target, static_cast<std::size_t>(length));
+    const TextView next(target, static_cast<std::size_t>(length));
     PathText followed;
     if (next.front() != '/') followed.append(directory_of(path.view()));
     if (!followed.append(next)) break;
@@ -321,7 +361,7 @@ Attempt create_from(CreationWay first, const NewFile& file) {
 
 }  // namespace
 
-CreateOutcome create_new(TextFile& file, std::string_view first_text, CreationWay first_way) {
+CreateOutcome create_new(TextFile& file, TextView first_text, CreationWay first_way) {
   if (!Handle::start_open(file)) return CreateOutcome::failed;
   const FoundName found = resolve_name(file.name());
   if (found.listing_error != 0) {
@@ -348,7 +388,7 @@ CreateOutcome create_new(TextFile& file, std::string_view first_text, CreationWa
 //===----------------------------------------------------------------------===//
 // A result file opened for the run: appended to, or created with its header.
 
-void open_result_file(TextFile& file, std::string_view header) {
+void open_result_file(TextFile& file, TextView header) {
   append(file);
   const int16_t code = io_result();
   if (code == 0) return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "text/text_file.h"
 
@@ -9,6 +9,9 @@
 // opens each for appending, or creates it with its header, and closes the two
 // as one at the verdict, taking back a line that the other file could not
 // get (descriptor_write.h).
+
+constexpr TextView score_sheet_name = "borderou.rez";
+constexpr TextView tally_name = "PUNCTAJ.TXT";
 
 // Opens an existing file for writing at its end, never creating it (2 when it
 // is missing). A disk file whose last 128 bytes hold a 0x1A is first cut just
@@ -44,13 +47,13 @@ int16_t cut_at_end_mark(int descriptor);
 // A text that no way can make appear whole is not written: the creation fails (5).
 enum class CreateOutcome { created, already_exists, failed };
 enum class CreationWay { unnamed, unnamed_by_descriptor, temporary_linked, temporary_renamed, exclusive };
-CreateOutcome create_new(TextFile& file, std::string_view first_text, CreationWay first_way = CreationWay::unnamed);
+CreateOutcome create_new(TextFile& file, TextView first_text, CreationWay first_way = CreationWay::unnamed);
 
 // Opens a result file for appending. Only when it does not exist (code 2) is it
 // created, holding `header` as its first line when the header is not empty.
 // Any other failure, of the append or of the creation, is left in the status
 // for the caller's check: an existing file is never truncated.
-void open_result_file(TextFile& file, std::string_view header);
+void open_result_file(TextFile& file, TextView header);
 
 // Closes two files open for writing as one: both are locked (once when they
 // are one file), the first's text is written, then the second's. When the

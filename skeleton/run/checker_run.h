@@ -1,29 +1,37 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "run/run_end.h"
 #include "status/source_location.h"
 #include "text/text_file.h"
 
-inline constexpr int16_t full_mark = 10;
+constexpr int16_t full_mark = 10;
 
-// The constants of one checker.
+// The constants of one checker. A checker's row gives them in this order, one
+// a line, each named in a comment: the single sources build as C++14 too,
+// which names no field in an initializer.
 struct CheckerConfig {
-  std::string_view score_sheet_header;
-  std::string_view reference_name;
-  std::string_view output_name;
-  std::string_view absence_message;
+  TextView score_sheet_header;
+  TextView reference_name;
+  TextView output_name;
+  TextView absence_message;
   // The test's input file, empty when there is none; an output that is this
   // file is no answer.
-  std::string_view input_name = {};
+  TextView input_name = {};
 };
 
-// Where a run's test files come from: the contest's harness leaves them in
-// the working folder under the checker's names; a judge program gives them
-// open, wherever they lie (run_checker_on_files).
-enum class FileSource { working_folder, given_open };
+struct TestRun;
+
+// How a run opens its output and its input by their names: the contest's
+// harness leaves them in the working folder under the checker's names
+// (harness_run.cpp, set by start_test_run); a judge program gives them open,
+// wherever they lie (run_checker_on_files), and its run has none.
+struct NamedFiles {
+  bool (*open_output)(TestRun& run, const CheckerConfig& config);
+  void (*open_input)(TestRun& run, TextView name, SourceLocation where);
+};
 
 // The state of one run, handed to each step. Whoever starts the run holds it.
 struct TestRun {
@@ -34,12 +42,9 @@ struct TestRun {
   TextFile input;
   TextFile score_sheet;
   TextFile tally;
-  FileSource source = FileSource::working_folder;
+  const NamedFiles* by_name = nullptr;
   RunError error;
 };
-
-inline constexpr std::string_view score_sheet_name = "borderou.rez";
-inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 
 // The start-up: start_test_run, then the checker's entry (its registry line),
 // which calls open_output and runs the check; a check that reads the test's
@@ -50,7 +55,7 @@ inline constexpr std::string_view tally_name = "PUNCTAJ.TXT";
 // the reference and the result files. False when the run ends here: the
 // usage or the version shown, or a run-time error in run.error. `program`,
 // the checker's registry name, is the name its usage and version text give it.
-bool start_test_run(TestRun& run, std::string_view program, const CheckerConfig& config, int argc, char** argv);
+bool start_test_run(TestRun& run, TextView program, const CheckerConfig& config, int argc, char** argv);
 
 // Opens the output and sets the score to the full mark. False when there is
 // no output to check: it cannot be opened, and the run's verdict is the
@@ -60,7 +65,7 @@ bool open_output(TestRun& run, const CheckerConfig& config);
 Verdict absence_verdict(const CheckerConfig& config);
 
 // Opens the test's input file `name`, guarded, unless a judge gave it open.
-void open_input(TestRun& run, std::string_view name, SourceLocation where = SourceLocation::current());
+void open_input(TestRun& run, TextView name, SourceLocation where = SourceLocation::current());
 
 // Writes the verdict to the screen, the score sheet and the tally, and closes
 // the result files; a failure stops it, in run.error.
@@ -77,7 +82,7 @@ TestNumber parse_test_number(int argc, char** argv);
 // One checker as the registry lists it (checkers/programs.txt, from which the
 // build makes the table checker_registry and each program's main).
 struct CheckerEntry {
-  std::string_view name;
+  TextView name;
   const CheckerConfig* config;
   // The checker's steps after the start-up (enter_<name>): its verdict, of no
   // account when run.error holds a run-time error.

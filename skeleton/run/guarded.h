@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "reading/reading.h"
 #include "run/checker_run.h"

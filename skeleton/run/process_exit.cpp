@@ -1,5 +1,5 @@
 #include "run/process_exit.h"
 
-#include <unistd.h>
+#include <cstdlib>
 
-void exit_process(int status) { _exit(status); }
+void exit_process(int status) { std::_Exit(status); }

@@ -5,8 +5,8 @@
 #include "text/screen.h"
 #include "text/short_text.h"
 
-Verdict::Verdict(uint8_t points, std::string_view message) : points_(points) {
-  const auto put = [this](std::string_view text) {
+Verdict::Verdict(uint8_t points, TextView message) : points_(points) {
+  const auto put = [this](TextView text) {
     for (const char c : text) bytes_[length_++] = c;
   };
   put(message.substr(0, max_message_length));

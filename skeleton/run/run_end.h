@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "status/error_report.h"
 #include "status/run_step.h"
@@ -12,20 +12,20 @@
 // goes back to whoever started the run, the contest's main or a judge's
 // grading, which shows it and ends the process; nothing below them does.
 
-inline constexpr std::size_t max_message_length = 255;
+constexpr std::size_t max_message_length = 255;
 
 // A verdict: its points and its message. As its lines show it: after "Test N "
 // on the screen and in the score sheet, "MESSAGE POINTS puncte"; in the
 // tally, "POINTS N". The message is cut to max_message_length here, the one
 // place that cuts it.
-inline constexpr std::string_view points_word = " puncte";
+constexpr TextView points_word = " puncte";
 class Verdict {
  public:
-  Verdict(uint8_t points, std::string_view message);
+  Verdict(uint8_t points, TextView message);
   uint8_t points() const { return points_; }
-  std::string_view message() const { return {bytes_, message_length_}; }
+  TextView message() const { return {bytes_, message_length_}; }
   // The message with its points, "MESSAGE POINTS puncte".
-  std::string_view line() const { return {bytes_, length_}; }
+  TextView line() const { return {bytes_, length_}; }
 
  private:
   uint8_t points_;

@@ -7,19 +7,19 @@
 
 namespace {
 
-void write_line(std::string_view text) {
+void write_line(TextView text) {
   write_str(screen(), text);
   write_line_end(screen());
 }
 
-void write_version(std::string_view name) {
+void write_version(TextView name) {
   write_str(screen(), name);
   write_char(screen(), ' ');
   write_line(checkers_version);
 }
 
 void write_usage(const ProgramFiles& files) {
-  const std::string_view name = files.program;
+  const TextView name = files.program;
   write_str(screen(), "Usage: ");
   write_str(screen(), name);
   write_line(" WORD N");
@@ -46,13 +46,7 @@ void write_usage(const ProgramFiles& files) {
 
 }  // namespace
 
-InfoRequest info_request(int argc, char** argv) {
-  if (argc != 2) return InfoRequest::none;
-  const std::string_view word = argv[1];
-  if (word == "--help" || word == "-h") return InfoRequest::help;
-  if (word == "--version") return InfoRequest::version;
-  return InfoRequest::none;
-}
+InfoRequest info_request(int argc, char** argv) { return argc == 2 ? info_word(argv[1]) : InfoRequest::none; }
 
 bool show_usage_when_asked(RunError& error, int argc, char** argv, const ProgramFiles& files) {
   const InfoRequest request = info_request(argc, argv);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include "system/text_view.h"
 
 #include "run/run_end.h"
 
@@ -9,17 +9,24 @@
 
 // One checker as the usage text names it: its registry name and its files.
 struct ProgramFiles {
-  std::string_view program;
-  std::string_view output;
-  std::string_view reference;
-  std::string_view input;  // empty when the checker reads no input file
+  TextView program;
+  TextView output;
+  TextView reference;
+  TextView input;  // empty when the checker reads no input file
 };
 
 // What the command line asks for: only a command line that is exactly one
 // word, "--help" or "-h" (the usage) or "--version", asks for either. The
-// judge programs ask the same, and take "--help" or "-h" anywhere besides.
+// judge programs take the same words anywhere besides.
 enum class InfoRequest { none, help, version };
 InfoRequest info_request(int argc, char** argv);
+
+// What one word asks for, the same words in every program.
+inline InfoRequest info_word(TextView word) {
+  if (word == "--help" || word == "-h") return InfoRequest::help;
+  if (word == "--version") return InfoRequest::version;
+  return InfoRequest::none;
+}
 
 // When the command line is exactly one word, "--help", "-h" or "--version",
 // writes the usage or the version before any file is opened and gives true:

@@ -4,9 +4,9 @@ namespace {
 
 // A 16-bit fingerprint of the source file's base name, so that the location
 // tells which file of the program the failing check is in.
-uint16_t file_fingerprint(std::string_view path) {
+uint16_t file_fingerprint(TextView path) {
   const auto slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  if (slash != TextView::npos) path.remove_prefix(slash + 1);
   uint32_t hash = 2166136261u;
   for (const char c : path) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -17,7 +17,7 @@ uint16_t file_fingerprint(std::string_view path) {
 }
 
 void put_hex4(char* out, uint16_t value) {
-  constexpr std::string_view digits = "0123456789ABCDEF";
+  constexpr TextView digits = "0123456789ABCDEF";
   for (int i = 3; i >= 0; --i) {
     out[i] = digits[value & 0xF];
     value = static_cast<uint16_t>(value >> 4);
@@ -33,7 +33,7 @@ RunTimeErrorReport::RunTimeErrorReport(int code, RunStep step)
     : RunTimeErrorReport(code, 0, static_cast<uint16_t>(step)) {}
 
 RunTimeErrorReport::RunTimeErrorReport(int code, uint16_t segment, uint16_t offset) : code_(code) {
-  const auto put = [this](std::string_view text) {
+  const auto put = [this](TextView text) {
     for (const char c : text) bytes_[length_++] = c;
   };
   put("Runtime error ");

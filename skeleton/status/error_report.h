@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "status/run_step.h"
 #include "status/source_location.h"
@@ -23,8 +23,8 @@ class RunTimeErrorReport {
 
   int code() const { return code_; }
   // The line without its CR LF.
-  std::string_view line() const { return {bytes_.data(), length_ - 2}; }
-  std::string_view with_line_end() const { return {bytes_.data(), length_}; }
+  TextView line() const { return {bytes_.data(), length_ - 2}; }
+  TextView with_line_end() const { return {bytes_.data(), length_}; }
 
  private:
   RunTimeErrorReport(int code, uint16_t segment, uint16_t offset);

@@ -9,7 +9,7 @@ int16_t pending_code = 0;
 
 struct CodeMeaning {
   int code;
-  std::string_view meaning;
+  TextView meaning;
 };
 
 constexpr CodeMeaning code_meanings[] = {
@@ -31,7 +31,7 @@ constexpr CodeMeaning code_meanings[] = {
 
 }  // namespace
 
-std::string_view code_meaning(int code) {
+TextView code_meaning(int code) {
   for (const CodeMeaning& entry : code_meanings) {
     if (entry.code == code) return entry.meaning;
   }
@@ -60,7 +60,9 @@ int16_t host_failure_code(int error_number) {
     case ENFILE:
       return code_too_many_open_files;
     case ENOSPC:
+#ifdef EDQUOT  // Windows has no disk quotas' code
     case EDQUOT:
+#endif
       return code_disk_write;
     case ENOMEM:
       return code_heap_overflow;

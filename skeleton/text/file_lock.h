@@ -6,7 +6,7 @@
 // checks, so a run that reads a huge output holds up no other run. A wait for
 // another run's lock is bounded.
 
-inline constexpr int lock_wait_seconds = 30;
+constexpr int lock_wait_seconds = 30;
 
 // Takes the exclusive lock of an open regular file, waiting at most
 // lock_wait_seconds for another holder; false when the wait ran out or the

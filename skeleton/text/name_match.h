@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include "system/text_view.h"
 
 // File names match regardless of ASCII case: the exact spelling when an entry
 // of that name exists, otherwise the entry of the same directory whose name
 // equals it regardless of case (the first in byte order when there are
 // several), otherwise the name as given.
 
-inline constexpr std::size_t max_path_length = 255;
+constexpr std::size_t max_path_length = 255;
 
 struct FoundName {
   char path[max_path_length + 1];  // NUL-terminated; empty for a name too long to hold
@@ -19,7 +19,7 @@ struct FoundName {
   int listing_error;
 };
 
-FoundName resolve_name(std::string_view name);
+FoundName resolve_name(TextView name);
 
 // Opens `name`, matched regardless of case (name_match.h), with `flags` and
 // close-on-exec: the descriptor, or -1 with the status set. A missing name in
@@ -29,4 +29,4 @@ struct MatchedOpen {
   int descriptor;
   bool folder_not_listed;
 };
-MatchedOpen open_matching(std::string_view name, int flags);
+MatchedOpen open_matching(TextView name, int flags);

@@ -1,11 +1,9 @@
 #include "text/screen.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "text/descriptor_write.h"
 #include "status/io_status.h"
+#include "system/host.h"
 
 void Screen::open() {
   open_ = true;
@@ -29,9 +27,9 @@ void Screen::close() {
 // The report follows a stalled screen at once, or not at all.
 int Screen::wait_milliseconds() const { return stalled_ ? 0 : full_wait_milliseconds; }
 
-void Screen::write_directly(std::string_view text) const {
+void Screen::write_directly(TextView text) const {
   std::size_t done = 0;
-  write_out(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done,
+  write_out(standard_output, reinterpret_cast<const unsigned char*>(text.data()), text.size(), done,
             wait_milliseconds());
 }
 
@@ -39,7 +37,7 @@ bool Screen::pass_on() {
   const std::size_t length = held_;
   held_ = 0;
   std::size_t done = 0;
-  const int error = write_out(STDOUT_FILENO, buffer_, length, done, wait_milliseconds());
+  const int error = write_out(standard_output, buffer_, length, done, wait_milliseconds());
   if (error == 0) return true;
   stalled_ = error == EAGAIN;
   set_io_status(write_failure_code());
@@ -57,4 +55,4 @@ void flush_screen() { screen().flush(); }
 
 void close_screen() { screen().close(); }
 
-void write_screen_directly(std::string_view text) { screen().write_directly(text); }
+void write_screen_directly(TextView text) { screen().write_directly(text); }

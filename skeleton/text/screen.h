@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include "system/text_view.h"
 
 #include "text/text_writer.h"
 
@@ -10,7 +10,7 @@
 // pipe or device alike, so that checkers sharing one output stream never
 // interleave inside a line, and a reader that went away is a write failure at
 // that check. A standard output that is full, blocking or not, is waited for,
-// at most full_wait_seconds (descriptor_write.h) for each write; then the
+// at most full_wait_seconds (system/host.h) for each write; then the
 // write fails (101), and a screen whose reader let that bound pass once gets
 // no second wait.
 class Screen final : public TextWriter {
@@ -23,7 +23,7 @@ class Screen final : public TextWriter {
   // status is left as it was found.
   void close();
   // Writes straight to standard output, past any status, for the error report.
-  void write_directly(std::string_view text) const;
+  void write_directly(TextView text) const;
 
  private:
   bool open_for_writing() const override { return open_; }
@@ -42,4 +42,4 @@ Screen& screen();
 void open_screen();
 void flush_screen();
 void close_screen();
-void write_screen_directly(std::string_view text);
+void write_screen_directly(TextView text);

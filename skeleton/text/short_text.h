@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+#include "system/text_view.h"
 
 // A text of at most 255 bytes held in place, for lines read and messages
 // built, so that neither needs the heap.
@@ -11,12 +11,12 @@ class ShortText {
  public:
   static constexpr std::size_t capacity = 255;
 
-  std::string_view view() const { return {bytes_, length_}; }
+  TextView view() const { return {bytes_, length_}; }
   std::size_t size() const { return length_; }
   char* data() { return bytes_; }
 
   // Appends as much of `text` as there is room for; the rest is cut off.
-  void append(std::string_view text) {
+  void append(TextView text) {
     const std::size_t room = capacity - length_;
     const std::size_t count = text.size() < room ? text.size() : room;
     copy_short(bytes_ + length_, text.data(), count);
@@ -57,7 +57,7 @@ class ShortText {
 class DecimalText {
  public:
   explicit DecimalText(int32_t n);
-  std::string_view view() const { return {digits_ + start_, sizeof digits_ - start_}; }
+  TextView view() const { return {digits_ + start_, sizeof digits_ - start_}; }
 
  private:
   char digits_[11];

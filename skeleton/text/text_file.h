@@ -2,19 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
+#include "system/host.h"
 #include "text/read_rules.h"
 #include "text/screen.h"
 #include "text/text_writer.h"
 
-struct stat;
 class TextFile;
 namespace result_files {
 class HandleAccess;
 }
 
-// A text file handle over a POSIX descriptor, under the status rules:
+// A text file handle over a descriptor (system/host.h), under the status rules:
 // - assign never fails and does not look at the status;
 // - open_read, the result files' openings (result_file.h) and close run whatever the status holds, set it
 //   to their own code when they fail and leave it untouched when they succeed;
@@ -34,16 +34,24 @@ enum class ReadOpen { opened, failed, folder_not_listed };
 
 // The read buffer: its size chosen by measurement (bench/run.sh), and it
 // starts on a page boundary, where the kernel copies into it fastest.
-inline constexpr std::size_t default_buffer_capacity = 128 * 1024;
-inline constexpr std::size_t buffer_alignment = 4096;
-inline constexpr std::size_t max_name_length = 79;
+constexpr std::size_t default_buffer_capacity = 128 * 1024;
+constexpr std::size_t buffer_alignment = 4096;
+constexpr std::size_t max_name_length = 79;
 
-// Which file an open handle is on: its device and inode.
+// Which file an open handle is on: its device and inode, where the host tells them.
 struct FileIdentity {
   bool known = false;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 };
+
+// How a file open for writing passes its held text on, given by whoever opens
+// a file for writing (the result files, result_file.h), so that a handle that
+// is only ever read carries none of it: false with the status set when the
+// bytes could not be written. `closing`: at the handle's close, where the
+// text and its taking back are one step.
+using PassOnHeld = bool (*)(int descriptor, const unsigned char* bytes, std::size_t length, bool disk_file,
+                            bool closing);
 
 // The buffer and the name are held in place, so that no operation needs the
 // heap; a TextFile is therefore large, and lives in static storage or on the
@@ -56,7 +64,7 @@ class TextFile final : public TextWriter {
   ~TextFile();  // releases the descriptor; buffered text is not written out
 
   FileMode mode() const { return mode_; }
-  std::string_view name() const { return {name_, name_length_}; }
+  TextView name() const { return {name_, name_length_}; }
   FileIdentity identity() const { return identity_; }
 
   // The rules the file is read by (read_rules.h), set where it is opened;
@@ -83,7 +91,7 @@ class TextFile final : public TextWriter {
   void consume_to(const unsigned char* p) { pos_ = static_cast<std::size_t>(p - buffer_); }
 
  private:
-  friend void assign(TextFile&, std::string_view);
+  friend void assign(TextFile&, TextView);
   friend void close(TextFile&);
   friend ReadOpen open_read(TextFile&);
   friend void open_read_descriptor(TextFile&, int, ReadRules);
@@ -92,16 +100,18 @@ class TextFile final : public TextWriter {
 
   // start_open closes an open handle and gives false, with the status set,
   // when there is no name to open (102 never assigned, 3 a name too long to
-  // hold); adopt takes a descriptor opened on name(), with what fstat told of
-  // it.
+  // hold); adopt takes a descriptor opened on name(), with what the host told
+  // of it, and for writing how its text is passed on.
   bool start_open();
-  void adopt(int descriptor, FileMode mode, const struct stat& info, ReadRules rules = {});
+  void adopt(int descriptor, FileMode mode, const FileFacts& facts, ReadRules rules = {},
+             PassOnHeld pass_on_held = nullptr);
   // Forgets the handle, its held text dropped, and closes its descriptor; a
   // failing close is reported (101) when `report_failure`.
   void finish_close(bool report_failure);
 
   bool open_for_writing() const override { return mode_ == FileMode::writing; }
-  bool pass_on() override;  // under the file's lock for a regular file
+  bool pass_on() override { return pass_on_now(false); }
+  bool pass_on_now(bool closing);
   bool refill();            // called only when the buffer is empty
   void release();
   void mark_closed();  // forgets the descriptor and the buffered bytes
@@ -115,6 +125,7 @@ class TextFile final : public TextWriter {
   int descriptor_ = -1;
   bool disk_file_ = false;    // a regular file open for writing: locked while its text is written
   bool append_only_ = false;  // a regular file that the host never lets shrink: no text can be taken back
+  PassOnHeld pass_on_held_ = nullptr;
   FileIdentity identity_;
   ReadRules rules_;
   std::size_t numbers_read_ = 0;
@@ -126,11 +137,13 @@ class TextFile final : public TextWriter {
 
 // Binds the handle to a name and marks it closed. A name longer than 79
 // characters is never cut: opening the handle then fails (3).
-void assign(TextFile& file, std::string_view name);
+void assign(TextFile& file, TextView name);
 
 // Opens an existing file read-only, at its start, without waiting for a
-// writer. Only a regular file is read: a directory, a FIFO or a device (such as
-// /dev/zero, which never ends) is refused (5).
+// writer, its name matched regardless of case (name_match.cpp, which defines
+// it: it lists folders, which only the harness's checkers do). Only a regular
+// file is read: a directory, a FIFO or a device (such as /dev/zero, which
+// never ends) is refused (5).
 ReadOpen open_read(TextFile& file);
 // Takes `descriptor`, already open for reading, as the handle's file, read
 // from where it stands (a judge program opens its files by their paths, which
@@ -147,5 +160,5 @@ void close(TextFile& file);
 // True when both handles were opened on one file (device and inode).
 bool same_file(const TextFile& a, const TextFile& b);
 // True when `name`, matched regardless of case, is the file the handle was
-// opened on, under whatever name or link.
-bool is_file_named(const TextFile& file, std::string_view name);
+// opened on, under whatever name or link (name_match.cpp).
+bool is_file_named(const TextFile& file, TextView name);

@@ -6,7 +6,7 @@
 #include "text/short_text.h"
 #include "status/io_status.h"
 
-void write_bytes(TextWriter& out, std::string_view bytes) {
+void write_bytes(TextWriter& out, TextView bytes) {
   if (io_pending()) return;
   if (!out.open_for_writing()) {
     set_io_status(code_not_open_for_output);
@@ -24,9 +24,9 @@ void write_bytes(TextWriter& out, std::string_view bytes) {
   }
 }
 
-void write_str(TextWriter& out, std::string_view text) { write_bytes(out, text); }
+void write_str(TextWriter& out, TextView text) { write_bytes(out, text); }
 
-void write_char(TextWriter& out, char c) { write_bytes(out, std::string_view(&c, 1)); }
+void write_char(TextWriter& out, char c) { write_bytes(out, TextView(&c, 1)); }
 
 void write_int(TextWriter& out, int32_t n) { write_bytes(out, DecimalText(n).view()); }
 

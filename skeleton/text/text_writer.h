@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "system/text_view.h"
 
 // Text written through a buffer, by the files and by the screen alike. Every
 // writer does nothing while a status code is pending; one that is not open
@@ -27,12 +27,12 @@ class TextWriter {
   std::size_t held_ = 0;
 
  private:
-  friend void write_bytes(TextWriter& out, std::string_view bytes);
+  friend void write_bytes(TextWriter& out, TextView bytes);
 };
 
 // Buffers bytes for a writer open for writing; 105 when it is not.
-void write_bytes(TextWriter& out, std::string_view bytes);
-void write_str(TextWriter& out, std::string_view text);
+void write_bytes(TextWriter& out, TextView bytes);
+void write_str(TextWriter& out, TextView text);
 void write_char(TextWriter& out, char c);
 void write_int(TextWriter& out, int32_t n);
 // CR LF, the line end this layer writes.

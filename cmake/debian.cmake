@@ -29,12 +29,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "output checkers of a programming contest, with their judge programs")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Four output checkers, tavik, zarpa, olmo and vilmak, one per problem, run\n"
-    "by a grading harness in a test's folder; their judge programs for problem\n"
+# The checkers are named from the registry, so that a new one is named too.
+checker_list(checker_names and)
+# One text, its semicolons kept: a list's elements joined would drop them.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Output checkers of a contest's problems, one per problem, run by a\n"
+    "grading harness in a test's folder; their judge programs for problem\n"
     "packages, CMS and testlib-protocol judges; grade-contest, which grades a\n"
-    "whole contest; the problem packages and the single sources for judges.")
-string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+    "whole contest; the problem packages and the single sources for judges.\n"
+    "The checkers: ${checker_names}.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

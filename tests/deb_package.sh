@@ -2,6 +2,7 @@
 # The Debian package of make deb, checked with Debian's own tools:
 #   CHECKERS_DEB=build-deb/deb/checkers_<version>_<arch>.deb sh deb_package.sh SOURCE
 # lintian reports no error, and each warning it gives is named in the README;
+# its description names every checker of the registry;
 # dpkg -i installs it; the demo grades right from the installed programs, so
 # does grade-contest, and each manual page opens; dpkg -r removes it and leaves
 # none of its files. It installs into /usr, so it runs only when asked.
@@ -24,6 +25,12 @@ lintian "$deb" >"$scratch/lintian" 2>&1
 if grep '^E:' "$scratch/lintian" >&2; then fail "lintian reports errors"; fi
 for tag in $(sed -n 's/^W: [^ ]*: \([^ ]*\).*/\1/p' "$scratch/lintian" | sort -u); do
   grep -q "\`$tag\`" "$source/README.md" || fail "lintian warns $tag, which the README's Installation does not name"
+done
+
+# The description names every checker of the registry.
+description=$(dpkg-deb -f "$deb" Description)
+for program in $(cat "$source/checkers/programs.txt"); do
+  case $description in *" $program"[,.\ ]*) ;; *) fail "the package's description does not name $program" ;; esac
 done
 
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | grep -v '/$' >"$scratch/files"

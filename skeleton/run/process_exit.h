@@ -1,6 +1,6 @@
 #pragma once
 
-// The process's end, called only by a program's main and by a judge program
-// once it has graded. Programs exit; a fuzz build links its own definition
-// that hands control back to the fuzzer instead.
+// The process's end, called only by the programs' mains, with the status
+// their run gave back. It is a library of its own that no fuzz target links:
+// a call of it below a main would fail the fuzz build's link.
 [[noreturn]] void exit_process(int status);

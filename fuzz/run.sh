@@ -1,11 +1,11 @@
 #!/bin/bash
-# Builds the fuzz targets (the reading rules, the line ends, each checker and
-# each judge program, judge_<checker>) and runs each of them for SECONDS
-# seconds, JOBS of them at once (one core each), starting from the seeds
-# committed in fuzz/corpus/<target>/ and, for each checker's two targets, those
-# that fuzz/example_seeds.sh makes from the examples. Exits non-zero when a
-# target finds a crash, a sanitizer report or a broken property; the input that
-# did it is kept in build-fuzz/artifacts/<target>/.
+# Builds the fuzz targets (the reading rules, the block tests, the line ends,
+# each checker and each judge program, judge_<checker>) and runs each of them
+# for SECONDS seconds, JOBS of them at once (one core each), starting from the
+# seeds committed in fuzz/corpus/<target>/ and, for each checker's two targets,
+# those that fuzz/example_seeds.sh makes from the examples. Exits non-zero when
+# a target finds a crash, a sanitizer report or a broken property; the input
+# that did it is kept in build-fuzz/artifacts/<target>/.
 #   bash fuzz/run.sh [SECONDS]     (default 60)
 # BUILD_DIR and JOBS (default: the number of cores, which also caps the
 # build) may be set in the environment.

@@ -288,8 +288,10 @@ if [ -f "$source" ] && command -v g++ >/dev/null; then
   if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -n "$wine" ]; then
     x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -static -o single/check.exe single/check.cpp
     : >single/empty.in
-    export WINEPREFIX=$scratch/wine WINEDEBUG=-all
-    mkdir "$WINEPREFIX"
+    # Wine's server makes a folder in TMPDIR and leaves it when it ends:
+    # under the scratch folder it goes with it.
+    export WINEPREFIX=$scratch/wine WINEDEBUG=-all TMPDIR=$scratch/wine-tmp
+    mkdir "$WINEPREFIX" "$TMPDIR"
     # Wine's server stays for the whole measure, and its folder is made
     # first, quietly: a server or a service that a run starts would hold the
     # run's output after it, and the next run would pay for a new one.

@@ -410,6 +410,10 @@ class WindowsBuildTest : public testing::TestWithParam<std::string> {
   static void SetUpTestSuite() {
     if (wine().empty() || wine_server().empty()) return;
     prefix_ = make_temporary_directory();
+    // Wine's server makes a folder of its own in TMPDIR and leaves it when it
+    // ends: inside the Wine folder it goes with it.
+    server_tmpdir_ = prefix_ + "/tmp";
+    if (!make_folder(server_tmpdir_, 0700)) ADD_FAILURE() << "cannot make " << server_tmpdir_;
     wait_quietly(wine_server(), {"-p"});
     wait_quietly(wine(), {"wineboot", "--init"});
   }
@@ -418,6 +422,7 @@ class WindowsBuildTest : public testing::TestWithParam<std::string> {
     wait_quietly(wine_server(), {"-k"});
     remove_directory(prefix_);
     prefix_.clear();
+    server_tmpdir_.clear();
   }
   // Runs `program` with `words` for the test's Wine folder, its output to
   // /dev/null, so that what it leaves running holds no pipe of ours.
@@ -444,13 +449,16 @@ class WindowsBuildTest : public testing::TestWithParam<std::string> {
       setenv("WINEPREFIX", prefix_.c_str(), 1);
       setenv("WINEDEBUG", "-all", 1);  // Wine's own notes stay off standard error
       setenv("HOME", prefix_.c_str(), 1);
+      setenv("TMPDIR", server_tmpdir_.c_str(), 1);
     };
   }
 
   static std::string prefix_;
+  static std::string server_tmpdir_;
 };
 
 std::string WindowsBuildTest::prefix_;
+std::string WindowsBuildTest::server_tmpdir_;
 
 // Built with MinGW-w64 as Polygon and Codeforces build a checker, statically,
 // and run under Wine on every case of the judge table: each call gives the

@@ -5,12 +5,6 @@
 
 #include "judge_request.h"
 
-// judge-<name>: the protocol is told by its third word, a folder for the
-// package protocol, a file for CMS; CMS's call is taken only under CMS's own
-// names (correct_output.txt, user_output.txt), and three files named
-// otherwise are refused as testlib's checkers refuse a call (exit 3, FAIL).
-ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv);
-
 // judge-bridge's command line (bridge_command_line.h) shares these steps.
 // Reads the options that stand first (--time-bound=SECONDS, and with
 // `bridge` --checker-dir=DIR); returns the index of the first other word.
@@ -19,11 +13,10 @@ int parse_options(int argc, char** argv, bool bridge, ParsedRequest& parsed);
 // empty path or one that starts with '-' is refused; `bridge` as for
 // parse_options.
 void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& parsed);
+// Why a file word of the judge's cannot name the file of `role`, or "".
+std::string file_word_failure(TextView word, TextView role, bool bridge);
 
 // One form's line of a usage text, from the protocols' table: `program`, the
 // options, `before_paths` (judge-bridge's protocol word and checker), the
 // paths, every flag the form accepts, and how the team output is given.
 std::string usage_line(Protocol protocol, TextView program, TextView before_paths);
-
-// The usage text of --help.
-std::string judge_program_usage(TextView checker);

@@ -5,6 +5,7 @@
 
 #include "feedback_files.h"
 #include "judge_command_line.h"
+#include "judge_name_command_line.h"
 #include "judge_grading.h"
 #include "protocols.h"
 #include "run/standard_descriptors.h"

@@ -5,6 +5,7 @@
 #include "bridge_command_line.h"
 #include "checker_drivers.h"
 #include "judge_command_line.h"
+#include "judge_name_command_line.h"
 #include "judge_grading.h"
 #include "judge_program.h"
 #include "protocols.h"

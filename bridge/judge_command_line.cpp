@@ -1,5 +1,8 @@
 #include "judge_command_line.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include "system/text_view.h"
 
 #include "protocols.h"
@@ -70,13 +73,14 @@ std::string misplaced_dash_word(TextView word, bool bridge) {
   return "unknown option " + std::string(word) + " (known: " + known_options(bridge) + ")";
 }
 
-}  // namespace
-
+// Why a file word of the judge's cannot name the file of `role`, or "".
 std::string file_word_failure(TextView word, TextView role, bool bridge) {
   if (word.empty()) return std::string(role) + " is an empty word: it names no file";
   if (is_dash_word(word)) return misplaced_dash_word(word, bridge);
   return "";
 }
+
+}  // namespace
 
 // --checker-dir=DIR is judge-bridge's only: the checks are built in, so it is
 // taken and has no effect. Every word that starts with '-' before the judge's
@@ -147,6 +151,42 @@ void parse_paths(int argc, char** argv, int first, bool bridge, ParsedRequest& p
     request.output = argv[first + 2];
   }
   parse_flags(argc, argv, first + 3, bridge, parsed);
+}
+
+// The third word tells the protocol: a feedback folder or a user_output file.
+ThirdWord third_word_kind(const char* path, int& error) {
+  struct stat info{};
+  if (stat(path, &info) != 0) {
+    error = errno;
+    return ThirdWord::nothing;
+  }
+  return S_ISDIR(info.st_mode) ? ThirdWord::folder : ThirdWord::other;
+}
+
+namespace {
+
+// The judge's words before they tell the protocol.
+constexpr TextView word_names[] = {"the judge's first word", "the judge's second word",
+                                           "the judge's third word"};
+
+}  // namespace
+
+int judge_words_at(int argc, char** argv, const std::string& usage, ParsedRequest& parsed) {
+  const int at = parse_options(argc, argv, false, parsed);
+  if (argc - at < 3) {
+    record_failure(parsed, usage);
+    return -1;
+  }
+  // A shifted or broken call is refused before its third word is looked at:
+  // its files would be taken in the wrong roles.
+  for (int index = 0; index < 3; ++index) {
+    const std::string failure = file_word_failure(argv[at + index], word_names[index], false);
+    if (!failure.empty()) {
+      record_failure(parsed, failure);
+      return -1;
+    }
+  }
+  return at;
 }
 
 std::string usage_line(Protocol protocol, TextView program, TextView before_paths) {

@@ -1,26 +1,11 @@
 #include "judge_name_command_line.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include "system/text_view.h"
 
 #include "judge_command_line.h"
 
 namespace {
-
-enum class ThirdWord { folder, other, nothing };
-
-// The third word tells the protocol: a feedback folder or a user_output file.
-ThirdWord third_word_kind(const char* path, int& error) {
-  struct stat info{};
-  if (stat(path, &info) != 0) {
-    error = errno;
-    return ThirdWord::nothing;
-  }
-  return S_ISDIR(info.st_mode) ? ThirdWord::folder : ThirdWord::other;
-}
 
 TextView base_name(TextView path) { return path.substr(path.rfind('/') + 1); }
 
@@ -34,31 +19,16 @@ bool named_as_cms(TextView answer, TextView output) {
   return base_name(answer) == cms_answer_name && base_name(output) == cms_output_name;
 }
 
-// The judge's words before they tell the protocol.
-constexpr TextView word_names[] = {"the judge's first word", "the judge's second word",
-                                           "the judge's third word"};
-
 }  // namespace
 
 ParsedRequest parse_judge_command_line(const CheckerEntry& checker, int argc, char** argv) {
   ParsedRequest parsed;
   parsed.request.checker = &checker;
-  const int at = parse_options(argc, argv, false, parsed);
-  if (argc - at < 3) {
-    const std::string name = "judge-" + std::string(checker.name);
-    record_failure(parsed, "usage: " + usage_line(Protocol::package, name, "") + ", or " +
-                               usage_line(Protocol::cms, name, ""));
-    return parsed;
-  }
-  // A shifted or broken call is refused before its third word is looked at:
-  // its files would be taken in the wrong roles.
-  for (int index = 0; index < 3; ++index) {
-    const std::string failure = file_word_failure(argv[at + index], word_names[index], false);
-    if (!failure.empty()) {
-      record_failure(parsed, failure);
-      return parsed;
-    }
-  }
+  const std::string name = "judge-" + std::string(checker.name);
+  const int at = judge_words_at(
+      argc, argv, "usage: " + usage_line(Protocol::package, name, "") + ", or " + usage_line(Protocol::cms, name, ""),
+      parsed);
+  if (at < 0) return parsed;
   int error = 0;
   const ThirdWord third = third_word_kind(argv[at + 2], error);
   if (third == ThirdWord::nothing) {
@@ -94,4 +64,3 @@ std::string judge_program_usage(TextView checker) {
          "feedback folder of the first form; the second form takes CMS's names, correct_output.txt and "
          "user_output.txt. Any other exit status is a judge error.\n";
 }
-

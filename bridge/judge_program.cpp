@@ -4,8 +4,6 @@
 #include "system/text_view.h"
 
 #include "feedback_files.h"
-#include "judge_command_line.h"
-#include "judge_name_command_line.h"
 #include "judge_grading.h"
 #include "protocols.h"
 #include "run/standard_descriptors.h"
@@ -80,9 +78,9 @@ int serve_judge_request(const ParsedRequest& parsed, const std::string& input_fa
   return grade_for_judge(request);
 }
 
-int run_judge_program(const CheckerEntry& checker, int argc, char** argv) {
+int run_judge_program(const CheckerEntry& checker, const JudgeForm& form, int argc, char** argv) {
   const std::string name = "judge-" + std::string(checker.name);
-  const JudgeStart start = start_judge_program(argc, argv, name, judge_program_usage(checker.name));
+  const JudgeStart start = start_judge_program(argc, argv, name, form.usage(checker.name));
   if (start.ended) return start.status;
-  return serve_judge_request(parse_judge_command_line(checker, argc, argv), start.input_failure);
+  return serve_judge_request(form.parse(checker, argc, argv), start.input_failure);
 }

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <string>
+#include "system/text_view.h"
 
 #include "run/checker_run.h"
 #include "info_answer.h"
 #include "judge_request.h"
 
-// judge-<name>: one checker for a judge, the protocol told by the command
-// line's words. Gives the exit status, for main to end with.
-int run_judge_program(const CheckerEntry& checker, int argc, char** argv);
+// How a judge program of one checker reads its call: judge-<name>'s, the
+// protocol told by the command line's words (judge_name_command_line.h), or a
+// package's validator's, the package protocol alone (package_command_line.h).
+struct JudgeForm {
+  std::string (*usage)(TextView checker);
+  ParsedRequest (*parse)(const CheckerEntry& checker, int argc, char** argv);
+};
+
+// One checker for a judge, called in `form`. Gives the exit status, for main
+// to end with.
+int run_judge_program(const CheckerEntry& checker, const JudgeForm& form, int argc, char** argv);
 
 // When the command line asks for it, answers --help or -h with `usage` and
 // --version with `program` and the version, on the judge's standard output,

@@ -1,26 +1,18 @@
 #include "protocols.h"
 
-#include "cms_protocol.h"
 #include "judge_grading.h"
-#include "package_protocol.h"
-#include "testlib_protocol.h"
 #include "time_bound.h"
 
-namespace {
-
-const JudgeProtocol* const protocols[] = {&package_protocol, &cms_protocol, &testlib_protocol};
-
-}  // namespace
-
+// The first entry answers a request of no known protocol.
 const JudgeProtocol& protocol_of(Protocol protocol) {
-  for (const JudgeProtocol* entry : protocols) {
+  for (const JudgeProtocol* entry : protocol_table) {
     if (entry->protocol == protocol) return *entry;
   }
-  return package_protocol;
+  return **protocol_table.begin();
 }
 
 const JudgeProtocol* protocol_named(TextView word) {
-  for (const JudgeProtocol* entry : protocols) {
+  for (const JudgeProtocol* entry : protocol_table) {
     if (!entry->bridge_word.empty() && entry->bridge_word == word) return entry;
   }
   return nullptr;
@@ -28,7 +20,7 @@ const JudgeProtocol* protocol_named(TextView word) {
 
 std::string bridge_words(TextView separator) {
   std::string words;
-  for (const JudgeProtocol* entry : protocols) {
+  for (const JudgeProtocol* entry : protocol_table) {
     if (entry->bridge_word.empty()) continue;
     if (!words.empty()) words += separator;
     words += entry->bridge_word;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include "system/text_view.h"
 
@@ -7,10 +8,22 @@
 #include "judge_protocol.h"
 #include "judge_request.h"
 
-// The one table of the judge protocols, package, CMS and testlib, and the
-// only dispatch on a request's protocol. A request whose protocol is not known
-// (judge-bridge given none) is answered as the package protocol answers one
-// without a feedback folder: on standard error alone.
+// The judge protocols a program takes, in one table per form, and the only
+// dispatch on a request's protocol: package, CMS and testlib for judge-bridge
+// and judge-<name> (judge_protocols.cpp), the package protocol alone for a
+// package's output validator (package_form_protocols.cpp). A program links
+// one of them.
+struct ProtocolTable {
+  const JudgeProtocol* const* entries;
+  std::size_t size;
+  const JudgeProtocol* const* begin() const { return entries; }
+  const JudgeProtocol* const* end() const { return entries + size; }
+};
+extern const ProtocolTable protocol_table;
+
+// A request whose protocol is not in the table (judge-bridge given none) is
+// answered as the table's first, the package protocol, answers one without a
+// feedback folder: on standard error alone.
 const JudgeProtocol& protocol_of(Protocol protocol);
 
 // The protocol that judge-bridge names `word`, or nullptr; and the words it

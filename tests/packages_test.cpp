@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -121,6 +122,8 @@ class Judge {
   }
 
   const fs::path& package() const { return package_; }
+  fs::path validator_source() const { return validator_ / "validator.cpp"; }
+  fs::path validator_program() const { return validator_ / "run"; }
 
   // `build` as the package's README runs it: from the package's folder, by a
   // relative path. It must then leave an executable `run` beside itself.
@@ -570,6 +573,147 @@ TEST_P(PackageTest, JunkOutputIsNeverAJudgeError) {
     const Grade grade = judge.grade(input, path);
     EXPECT_TRUE(grade.status == 42 || grade.status == 43) << visible(bytes.substr(0, 40)) << ": " << grade.message;
   }
+}
+
+// The files joined into `source`, from the generator's banner before each.
+std::vector<std::string> joined_files(const std::string& source) {
+  std::vector<std::string> files;
+  std::istringstream lines(source);
+  const std::string banner = "// ---- ";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(banner, 0) == 0) files.push_back(line.substr(banner.size()));
+  }
+  return files;
+}
+
+// validator.cpp holds the package form and nothing else: none of the other
+// protocols of judge-<name> (CMS's, testlib's), their table or its command
+// line, none of the harness's files, no Windows host file. Each file starts
+// with its #line.
+TEST_P(PackageTest, ValidatorHoldsThePackageFormAlone) {
+  const PackageCase& c = GetParam();
+  ScratchDirectory scratch;
+  const Judge judge(c.name, scratch.path());
+  const std::string source = read_file(judge.validator_source().string());
+  const std::vector<std::string> files = joined_files(source);
+  ASSERT_FALSE(files.empty()) << judge.validator_source() << " holds no joined file";
+  const std::vector<std::string> other_forms = {
+      "cms_protocol.cpp",   "testlib_protocol.cpp", "testlib_program.cpp",     "judge_protocols.cpp",
+      "judge_name_command_line.cpp", "bridge_command_line.cpp", "host_windows.cpp", "harness_run.cpp",
+      "result_file.cpp",    "name_match.cpp",       "file_lock.cpp",           "usage.cpp",
+      "standard_descriptors.cpp"};
+  for (const std::string& file : other_forms) {
+    EXPECT_EQ(std::count(files.begin(), files.end(), file), 0) << file << " is another form's";
+  }
+  for (const std::string& file : {std::string("host_posix.cpp"), std::string("package_protocol.cpp"),
+                                  std::string("package_form_protocols.cpp"), std::string("package_command_line.cpp"),
+                                  std::string("feedback_files.cpp"), std::string("time_bound.cpp"), c.name + ".cpp"}) {
+    EXPECT_EQ(std::count(files.begin(), files.end(), file), 1) << file;
+  }
+  const std::regex marked("// ---- ([^\\n]+)\\n#line 1 \"(?:[^\"\\n]*/)?([^/\"\\n]+)\"\\n");
+  std::size_t marks = 0;
+  for (std::sregex_iterator at(source.begin(), source.end(), marked), end; at != end; ++at) {
+    EXPECT_EQ((*at)[1].str(), (*at)[2].str());
+    ++marks;
+  }
+  EXPECT_EQ(marks, files.size()) << "a file without its #line";
+}
+
+// One call of a judge program in a fresh folder holding the test's input as
+// `in`, its answer as `ans`, the team output as `team` (also on standard
+// input), an empty feedback folder `fb` and CMS's two names for the answer
+// and the team output: everything it gives back.
+struct CallOutcome {
+  RunOutcome run;
+  Files feedback;
+};
+
+CallOutcome call_judge(const std::string& program, const std::vector<std::string>& words, const fs::path& input,
+                       const std::string& team) {
+  ScratchDirectory folder;
+  const std::string answer = read_file(answer_of(input).string());
+  folder.put({{"in", read_file(input.string())}, {"ans", answer}, {"team", team}, {"correct_output.txt", answer},
+              {"user_output.txt", team}});
+  EXPECT_TRUE(make_folder(folder.path() + "/fb", 0700));
+  const int team_input = open((folder.path() + "/team").c_str(), O_RDONLY | O_CLOEXEC);
+  CallOutcome outcome;
+  outcome.run = run_program_prepared(folder.path(), program, words, {}, team_input);
+  if (team_input >= 0) close(team_input);
+  outcome.feedback = read_files(folder.path() + "/fb");
+  return outcome;
+}
+
+void expect_same(const CallOutcome& validator, const CallOutcome& judge_program) {
+  EXPECT_EQ(validator.run.status, judge_program.run.status);
+  EXPECT_EQ(validator.run.screen, judge_program.run.screen);
+  EXPECT_EQ(validator.run.errors, judge_program.run.errors);
+  EXPECT_EQ(validator.run.files, judge_program.run.files);
+  EXPECT_EQ(validator.feedback, judge_program.feedback);
+}
+
+// Built as the judge builds it, the validator answers every call of the
+// package protocol with the bytes of judge-<name>: verdicts, refusals and
+// version alike. Any other judge's call (CMS's, testlib's) is refused with a
+// judge error, exit 3 and its reason, where judge-<name> would grade CMS's.
+TEST_P(PackageTest, ValidatorAnswersThePackageCallsAsTheJudgeProgram) {
+  const PackageCase& c = GetParam();
+  if (!on_path("g++")) GTEST_SKIP() << "g++ is not on the PATH: a judge's compiler is needed to build the package";
+  ScratchDirectory scratch;
+  const Judge judge(c.name, scratch.path());
+  ASSERT_TRUE(judge.build_validator()) << "output_validators/*/build failed or wrote no executable run";
+  const std::string validator = judge.validator_program().string();
+  const std::string judge_program = program_path("judge-" + c.name);
+  const fs::path input = test_inputs(judge.package()).front();
+  const std::string answer = read_file(answer_of(input).string());
+  std::vector<std::string> package_call = {"in", "ans", "fb"};
+  for (const std::string& flag : validator_flags(judge.package())) package_call.push_back(flag);
+  const auto with = [](std::vector<std::string> words, const std::string& word) {
+    words.push_back(word);
+    return words;
+  };
+  const std::vector<std::vector<std::string>> calls = {
+      package_call,
+      with(package_call, "raw"),
+      with(package_call, "bogus"),
+      with(package_call, "--time-bound=5"),
+      {"--time-bound=5", "in", "ans", "fb"},
+      {"--time-bound=0", "in", "ans", "fb"},
+      {"in", "", "fb"},
+      {"in", "-x", "fb"},
+      {"--version"},
+  };
+  const std::string team_outputs[] = {answer, "", std::string("\xFF\x00junk\n", 7), answer.substr(0, answer.size() / 2)};
+  for (const std::vector<std::string>& words : calls) {
+    for (const std::string& team : team_outputs) {
+      SCOPED_TRACE(testing::PrintToString(words) + " on " + visible(team.substr(0, 20)));
+      expect_same(call_judge(validator, words, input, team), call_judge(judge_program, words, input, team));
+    }
+  }
+
+  // CMS's call, which judge-<name> grades, and testlib's, which it refuses.
+  const std::string cms_words[] = {"correct_output.txt", "user_output.txt"};
+  const std::vector<std::vector<std::string>> other_calls = {{"in", cms_words[0], cms_words[1]}, {"in", "team", "ans"}};
+  for (const std::vector<std::string>& words : other_calls) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    const CallOutcome outcome = call_judge(validator, words, input, answer);
+    EXPECT_EQ(outcome.run.status, 3);
+    EXPECT_EQ(outcome.run.screen, "");
+    EXPECT_EQ(outcome.run.errors, "judge error: " + words[2] +
+                                      " is not a folder: this output validator takes judge_input judge_answer "
+                                      "feedback_dir alone, the third a feedback folder\n");
+    EXPECT_EQ(outcome.feedback, Files{});
+  }
+  // A third word that names nothing is no feedback folder, and no CMS file.
+  const CallOutcome missing = call_judge(validator, {"in", "ans", "nothing"}, input, answer);
+  EXPECT_EQ(missing.run.status, 3);
+  EXPECT_EQ(missing.run.errors, "judge error: nothing names no feedback folder: No such file or directory\n");
+  // --help names the package form alone.
+  const CallOutcome help = call_judge(validator, {"--help"}, input, answer);
+  EXPECT_EQ(help.run.status, 0);
+  EXPECT_EQ(help.run.screen.rfind("usage: judge-" + c.name + " [--time-bound=SECONDS] judge_input judge_answer feedback_dir", 0), 0u)
+      << help.run.screen;
+  EXPECT_EQ(help.run.screen.find("CMS"), std::string::npos) << help.run.screen;
+  EXPECT_EQ(help.run.screen.find("correct_output"), std::string::npos) << help.run.screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, PackageTest, ::testing::ValuesIn(package_cases()), CaseName());

@@ -21,6 +21,25 @@ std::string known_checkers() {
   return list;
 }
 
+// The protocol that judge-bridge names `word`, or nullptr; and the words it
+// knows, in the table's order, joined by `separator` ("kattis, cms").
+const JudgeProtocol* protocol_named(TextView word) {
+  for (const JudgeProtocol* entry : protocol_table) {
+    if (!entry->bridge_word.empty() && entry->bridge_word == word) return entry;
+  }
+  return nullptr;
+}
+
+std::string bridge_words(TextView separator) {
+  std::string words;
+  for (const JudgeProtocol* entry : protocol_table) {
+    if (entry->bridge_word.empty()) continue;
+    if (!words.empty()) words += separator;
+    words += entry->bridge_word;
+  }
+  return words;
+}
+
 }  // namespace
 
 ParsedRequest parse_bridge_command_line(int argc, char** argv) {

@@ -11,23 +11,6 @@ const JudgeProtocol& protocol_of(Protocol protocol) {
   return **protocol_table.begin();
 }
 
-const JudgeProtocol* protocol_named(TextView word) {
-  for (const JudgeProtocol* entry : protocol_table) {
-    if (!entry->bridge_word.empty() && entry->bridge_word == word) return entry;
-  }
-  return nullptr;
-}
-
-std::string bridge_words(TextView separator) {
-  std::string words;
-  for (const JudgeProtocol* entry : protocol_table) {
-    if (entry->bridge_word.empty()) continue;
-    if (!words.empty()) words += separator;
-    words += entry->bridge_word;
-  }
-  return words;
-}
-
 int grade_for_judge(const JudgeRequest& request) {
   return report_grade(request, grade_request(request, protocol_of(request.protocol)));
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include "system/text_view.h"
 
 #include "grade.h"
 #include "judge_protocol.h"
@@ -25,11 +24,6 @@ extern const ProtocolTable protocol_table;
 // answered as the table's first, the package protocol, answers one without a
 // feedback folder: on standard error alone.
 const JudgeProtocol& protocol_of(Protocol protocol);
-
-// The protocol that judge-bridge names `word`, or nullptr; and the words it
-// knows, in the table's order, joined by `separator` ("kattis, cms").
-const JudgeProtocol* protocol_named(TextView word);
-std::string bridge_words(TextView separator);
 
 // The reports through the table, within the time bound still: a report that
 // an output nobody reads holds back ends at the bound. Each gives the exit

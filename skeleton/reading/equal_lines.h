@@ -123,7 +123,7 @@ inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsig
 inline PassedLines pass_alike_lines(const unsigned char* a, const unsigned char* b, std::size_t size,
                                     FoldedLetters letters, LineEnds ends, bool avx2 = vector_blocks::avx2_chosen()) {
 #ifdef CHECKERS_AVX2
-  if (avx2) return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends);
+  if (avx2 && vector_blocks::avx2_takes(letters)) return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends);
 #else
   (void)avx2;
 #endif

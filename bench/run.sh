@@ -288,11 +288,15 @@ if [ -f "$source" ] && command -v g++ >/dev/null; then
   if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -n "$wine" ]; then
     x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -static -o single/check.exe single/check.cpp
     : >single/empty.in
-    export WINEPREFIX=$scratch/wine WINEDEBUG=-all
-    mkdir "$WINEPREFIX"
-    # Wine's server stays for the whole measure: one started by a run would
-    # stop seconds after it, and the next run would pay for a new one.
+    # Wine's server makes a folder in TMPDIR and leaves it when it ends:
+    # under the scratch folder it goes with it.
+    export WINEPREFIX=$scratch/wine WINEDEBUG=-all TMPDIR=$scratch/wine-tmp
+    mkdir "$WINEPREFIX" "$TMPDIR"
+    # Wine's server stays for the whole measure, and its folder is made
+    # first, quietly: a server or a service that a run starts would hold the
+    # run's output after it, and the next run would pay for a new one.
     wineserver -p
+    "$wine" wineboot --init >/dev/null 2>&1
     expect_testlib_ok "$wine" single/check.exe single/empty.in vilmak-lf.out Vilmak.ok
     paired_ratio "" "$runs" 1 1 "cat vilmak-lf.out" "$wine single/check.exe single/empty.in vilmak-lf.out Vilmak.ok"
     wineserver -k

@@ -633,14 +633,20 @@ TEST(BadInput, FeedbackFolderThatCannotBeWritten) {
   // Emptied now: once the folder is read-only, only root could empty it.
   unlink((work.feedback() + "/judgemessage.txt").c_str());
 
+  // Root writes in a folder whatever its mode, but not in an immutable one.
   chmod(work.feedback().c_str(), 0500);
+  std::string why_not;
+  const bool flagged = access(work.feedback().c_str(), W_OK) == 0 && set_immutable(work.feedback(), true, why_not);
   const bool writable = access(work.feedback().c_str(), W_OK) == 0;
-  if (writable) {
-    chmod(work.feedback().c_str(), 0755);
-    GTEST_SKIP() << "a folder of mode 0500 stays writable for this user (root): no unwritable folder to test";
-  }
-  const BridgeOutcome outcome = run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()});
+  BridgeOutcome outcome;
+  if (!writable) outcome = run_bridge(work, {bridge, "kattis", "vilmak", in, ans, work.feedback()});
+  if (flagged) set_immutable(work.feedback(), false, why_not);
   chmod(work.feedback().c_str(), 0755);
+  if (writable) {
+    GTEST_SKIP() << "a folder of mode 0500 stays writable for this user (root), and it cannot be made immutable "
+                    "here (root on a file system with the flag): "
+                 << why_not;
+  }
   expect_kattis_judge_error(outcome, "the feedback folder " + work.feedback() + " cannot be written", false);
 }
 

@@ -416,17 +416,29 @@ std::string swap_case(std::string name) {
   return name;
 }
 
-bool set_append_only(const std::string& path, bool on, std::string& why_not) {
+namespace {
+
+bool set_inode_flag(const std::string& path, int flag, bool on, std::string& why_not) {
   const int descriptor = open(path.c_str(), O_RDONLY);
   int flags = 0;
   bool done = descriptor >= 0 && ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
   if (done) {
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    flags = on ? flags | flag : flags & ~flag;
     done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
   }
   if (!done) why_not = std::strerror(errno);
   if (descriptor >= 0) close(descriptor);
   return done;
+}
+
+}  // namespace
+
+bool set_append_only(const std::string& path, bool on, std::string& why_not) {
+  return set_inode_flag(path, FS_APPEND_FL, on, why_not);
+}
+
+bool set_immutable(const std::string& path, bool on, std::string& why_not) {
+  return set_inode_flag(path, FS_IMMUTABLE_FL, on, why_not);
 }
 
 std::size_t set_all_append_only(const std::vector<std::string>& paths, std::string& why_not) {

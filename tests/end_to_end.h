@@ -45,6 +45,9 @@ RunOutcome run_program_in(const std::string& directory, const std::string& progr
 // Sets or clears a file's append-only flag (chattr +a); false with the reason
 // when the file system or the user cannot.
 bool set_append_only(const std::string& path, bool on, std::string& why_not);
+// Sets or clears the immutable flag of a file or folder (chattr +i), which
+// binds root too; false with the reason when the file system or the user cannot.
+bool set_immutable(const std::string& path, bool on, std::string& why_not);
 // Flags `paths` append-only in order, up to the first that cannot be; the
 // number flagged, with the reason in why_not when it is not all of them.
 std::size_t set_all_append_only(const std::vector<std::string>& paths, std::string& why_not);

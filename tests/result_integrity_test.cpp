@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
@@ -37,9 +38,26 @@ constexpr const char* strace = "/usr/bin/strace";
 
 bool have_strace() { return access(strace, X_OK) == 0; }
 
+// `path` with its folder resolved, links and all; as it is when that fails.
+std::string with_real_folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return path;
+  char* folder = realpath(path.substr(0, slash).c_str(), nullptr);
+  if (folder == nullptr) return path;
+  std::string resolved = folder + path.substr(slash);
+  std::free(folder);
+  return resolved;
+}
+
 // strace's arguments for running `command` (a program and its arguments)
-// under `faults`, tracing quietly to nowhere.
+// under `faults`, tracing quietly to nowhere. A file that -P names is given
+// by its real folder: strace matches the traced calls by real paths, and says
+// on standard error, whatever -qq asks, when a path it was given resolves to
+// another (a TMPDIR reached through a link).
 std::vector<std::string> traced(std::vector<std::string> faults, const std::vector<std::string>& command) {
+  for (std::size_t i = 1; i < faults.size(); ++i) {
+    if (faults[i - 1] == "-P") faults[i] = with_real_folder(faults[i]);
+  }
   std::vector<std::string> words = {"-qq", "-o", "/dev/null"};
   words.insert(words.end(), faults.begin(), faults.end());
   words.insert(words.end(), command.begin(), command.end());

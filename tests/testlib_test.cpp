@@ -410,6 +410,10 @@ class WindowsBuildTest : public testing::TestWithParam<std::string> {
   static void SetUpTestSuite() {
     if (wine().empty() || wine_server().empty()) return;
     prefix_ = make_temporary_directory();
+    // Wine's server makes a folder of its own in TMPDIR and leaves it when it
+    // ends: inside the Wine folder it goes with it.
+    server_tmpdir_ = prefix_ + "/tmp";
+    if (!make_folder(server_tmpdir_, 0700)) ADD_FAILURE() << "cannot make " << server_tmpdir_;
     wait_quietly(wine_server(), {"-p"});
     wait_quietly(wine(), {"wineboot", "--init"});
   }
@@ -418,6 +422,7 @@ class WindowsBuildTest : public testing::TestWithParam<std::string> {
     wait_quietly(wine_server(), {"-k"});
     remove_directory(prefix_);
     prefix_.clear();
+    server_tmpdir_.clear();
   }
   // Runs `program` with `words` for the test's Wine folder, its output to
   // /dev/null, so that what it leaves running holds no pipe of ours.
@@ -444,13 +449,16 @@ class WindowsBuildTest : public testing::TestWithParam<std::string> {
       setenv("WINEPREFIX", prefix_.c_str(), 1);
       setenv("WINEDEBUG", "-all", 1);  // Wine's own notes stay off standard error
       setenv("HOME", prefix_.c_str(), 1);
+      setenv("TMPDIR", server_tmpdir_.c_str(), 1);
     };
   }
 
   static std::string prefix_;
+  static std::string server_tmpdir_;
 };
 
 std::string WindowsBuildTest::prefix_;
+std::string WindowsBuildTest::server_tmpdir_;
 
 // Built with MinGW-w64 as Polygon and Codeforces build a checker, statically,
 // and run under Wine on every case of the judge table: each call gives the
@@ -578,6 +586,49 @@ TEST(GeneratedSource, IncludesOnlyWhatTheReadmeSays) {
           << line << ": the README does not name it";
     }
     EXPECT_EQ(named_and_used, named) << "the README names a header the source does not include";
+  }
+}
+
+// The files joined into `source`, from the generator's banner before each.
+std::vector<std::string> joined_files(const std::string& source) {
+  std::vector<std::string> files;
+  std::istringstream lines(source);
+  std::string line;
+  const std::string banner = "// ---- ";
+  while (std::getline(lines, line)) {
+    if (line.rfind(banner, 0) == 0) files.push_back(line.substr(banner.size()));
+  }
+  return files;
+}
+
+// check.cpp holds the testlib form and nothing else: none of the harness's
+// files (by name, the result files, their locks and signals), none of the
+// judge program's other protocols, its feedback folder or its time bound;
+// both host files, each for its system. Each file starts with its #line.
+TEST(GeneratedSource, HoldsTheTestlibFormAlone) {
+  const std::vector<std::string> other_forms = {
+      "harness_run.cpp", "result_file.cpp",  "name_match.cpp",      "file_lock.cpp",   "signal_hold.cpp",
+      "descriptor_write.cpp", "usage.cpp", "standard_descriptors.cpp", "package_protocol.cpp", "cms_protocol.cpp",
+      "feedback_files.cpp", "time_bound.cpp", "standard_streams.cpp", "judge_program.cpp", "judge_command_line.cpp",
+      "protocols.cpp"};
+  for (const std::string& checker : registry_names()) {
+    SCOPED_TRACE(checker);
+    const std::string source = read_file(generated_source(checker));
+    const std::vector<std::string> files = joined_files(source);
+    for (const std::string& file : other_forms) {
+      EXPECT_EQ(std::count(files.begin(), files.end(), file), 0) << file << " is another form's";
+    }
+    for (const std::string& file :
+         std::vector<std::string>{"host_posix.cpp", "host_windows.cpp", "testlib_protocol.cpp", checker + ".cpp"}) {
+      EXPECT_EQ(std::count(files.begin(), files.end(), file), 1) << file;
+    }
+    const std::regex marked("// ---- ([^\\n]+)\\n#line 1 \"(?:[^\"\\n]*/)?([^/\"\\n]+)\"\\n");
+    std::size_t marks = 0;
+    for (std::sregex_iterator at(source.begin(), source.end(), marked), end; at != end; ++at) {
+      EXPECT_EQ((*at)[1].str(), (*at)[2].str());
+      ++marks;
+    }
+    EXPECT_EQ(marks, files.size()) << "a file without its #line";
   }
 }
 

@@ -334,6 +334,72 @@ TEST_P(AlikeLinesTest, PassesWholeLinesAndCountsTheirLetters) {
 INSTANTIATE_TEST_SUITE_P(Cases, AlikeLinesTest, testing::ValuesIn(alike_cases),
                          [](const testing::TestParamInfo<AlikeCase>& param) { return param.param.name; });
 
+// The pass as its rules say it, byte by byte: before the first pair that
+// differs once X and O are lowered or holds the end mark, within the whole
+// blocks, each whole line whose X and O lie fewer than 255 bytes past the
+// byte after the line end before it.
+vector_blocks::PassedLines walked_alike_lines(const std::string& output, const std::string& reference, LineEnds ends) {
+  std::size_t limit = output.size() - output.size() % equal_lines::block_size;
+  for (std::size_t i = 0; i < limit; ++i) {
+    const auto c = static_cast<unsigned char>(output[i]);
+    if (rule_lowered(c) != static_cast<unsigned char>(reference[i]) || rule_end_mark(c)) limit = i;
+  }
+  vector_blocks::PassedLines passed = {0, 0};
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < limit; ++i) {
+    const auto c = static_cast<unsigned char>(output[i]);
+    if (rule_folded(c)) {
+      if (i - passed.bytes >= equal_lines::compared_line_length) return passed;
+      ++counted;
+    }
+    if (rule_line_end(c, ends)) {
+      passed.bytes = i + 1;
+      passed.folded = counted;
+    }
+  }
+  return passed;
+}
+
+// Lines of every length up to past the 255-byte limit, with an X or O at the
+// start, the middle or the end of each line or of every third, so that the
+// line ends and letters fall at every place of the blocks and groups of
+// blocks, ended by an unended line with letters, a stop at either of two
+// places, or nothing.
+TEST(ByteScanTest, AlikeLinesOfEveryLengthPassAsTheRulesSay) {
+  for (std::size_t length = 0; length <= 300; ++length) {
+    for (const std::size_t letter_at : {std::size_t{0}, length / 2, length - 1, length}) {
+      for (const std::size_t every : {std::size_t{1}, std::size_t{3}}) {
+        std::string output;
+        for (std::size_t line = 0; output.size() < 1100; ++line) {
+          std::string text(length, 'q');
+          if (letter_at < length && line % every == 0) text[letter_at] = line % 2 == 0 ? 'O' : 'X';
+          output += text + "\r\n";
+        }
+        for (const int ending : {0, 1, 2, 3}) {
+          std::string a = output;
+          if (ending == 1) a += "qqXqqqOqq" + std::string(200, 'q');
+          std::string b = lowered_text(a);
+          if (ending == 2) b[b.size() / 2] = 'Q';
+          if (ending == 3) a[a.size() - 40] = '\x1A', b[b.size() - 40] = '\x1A';
+          const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+          const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+          for (const LineEnds ends : both_line_ends) {
+            const vector_blocks::PassedLines expected = walked_alike_lines(a, b, ends);
+            for (const bool avx2 : block_paths()) {
+              const vector_blocks::PassedLines passed = equal_lines::pass_alike_lines(pa, pb, a.size(), x_and_o, ends, avx2);
+              const std::string what = "lines of " + std::to_string(length) + ", letter at " +
+                                       std::to_string(letter_at) + " every " + std::to_string(every) + ", ending " +
+                                       std::to_string(ending) + ", " + ends_name(ends) + path_name(avx2);
+              ASSERT_EQ(passed.bytes, expected.bytes) << what;
+              ASSERT_EQ(passed.folded, expected.folded) << what;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The reading operations over a file, where the scans meet refills too.
 class ReadingByteTest : public testing::Test {
  protected:

@@ -79,6 +79,19 @@ class AlikeRun {
     line_start_ = base + after_last_end;
   }
 
+  // Alike bytes with no line end, whose `letters` folded letters all lie
+  // among the first 255 bytes of the line begun before them.
+  void pass_unended(std::size_t letters) { pending_ += letters; }
+
+  // Alike bytes whose last line end is the byte before `line_start`, whose
+  // `letters` folded letters all lie among the first 255 bytes of their
+  // lines, `after_end` of them after that line end.
+  void pass_ended(std::size_t line_start, std::size_t letters, std::size_t after_end) {
+    counted_ += pending_ + letters - after_end;
+    pending_ = after_end;
+    line_start_ = line_start;
+  }
+
   // Any block, at `base` bytes from the start; false when the run ends in it.
   bool pass(std::size_t base, PairMasks masks) { return pass_span(base, masks.stops, masks.folded, masks.line_ends); }
 
@@ -108,6 +121,9 @@ class AlikeRun {
 
   // The whole lines passed and their folded letters.
   PassedLines passed() const { return {line_start_, counted_}; }
+
+  // Where the line being passed begins: just after the last line end.
+  std::size_t line_start() const { return line_start_; }
 
  private:
   // The bytes of the span at `base` fewer than 255 past the line's start.

@@ -110,18 +110,73 @@ template <LineEnds ends>
           mask_of(line_ends_of<ends>(output))};
 }
 
+// The bytes the pass treats apart, the folded letters and the end mark, are
+// found by one table lookup on each byte's low four bits (vector_blocks.h
+// says which letters fit): the table holds each of them at its own low bits
+// and 0x80 elsewhere, which no byte matches, as a byte from 0x80 up looks up 0.
+[[gnu::target("avx2")]] inline __m256i special_table(FoldedLetters letters) {
+  alignas(16) unsigned char table[16];
+  for (unsigned char& entry : table) entry = 0x80;
+  table[letters.first & 15U] = letters.first;
+  table[letters.second & 15U] = letters.second;
+  table[end_mark_byte & 15U] = end_mark_byte;
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// Each byte set where the byte is a folded letter or the end mark.
+[[gnu::target("avx2")]] inline __m256i special_of(__m256i bytes, __m256i table) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
+}
+
 // True when the four blocks of pairs at a and b are alike as they stand and
 // hold neither the end mark nor a folded letter: most blocks of most outputs.
-[[gnu::target("avx2")]] inline bool group_is_quiet(const unsigned char* a, const unsigned char* b,
-                                                   FoldedLetters letters) {
+[[gnu::target("avx2")]] inline bool group_is_quiet(const unsigned char* a, const unsigned char* b, __m256i table) {
   __m256i busy = _mm256_setzero_si256();
   for (std::size_t at = 0; at < 4 * block; at += block) {
     const __m256i output = load(a + at);
-    const __m256i special = _mm256_or_si256(_mm256_or_si256(equal_to(output, letters.first), equal_to(output, letters.second)),
-                                            equal_to(output, end_mark_byte));
-    busy = _mm256_or_si256(busy, _mm256_or_si256(_mm256_xor_si256(output, load(b + at)), special));
+    busy = _mm256_or_si256(busy, _mm256_or_si256(_mm256_xor_si256(output, load(b + at)), special_of(output, table)));
   }
   return _mm256_testz_si256(busy, busy) != 0;
+}
+
+// True when the four blocks of pairs at a and b are alike once the output's
+// folded letters are lowered and hold no end mark; `letters` gets the count
+// of the folded letters, in four 64-bit lanes. A letter differs from its pair
+// by its case bit alone, every other byte by nothing.
+[[gnu::target("avx2")]] inline bool group_is_alike(const unsigned char* a, const unsigned char* b, __m256i table,
+                                                   __m256i& letters) {
+  const __m256i case_bits = _mm256_set1_epi8(0x20);
+  __m256i mismatched = _mm256_setzero_si256();
+  __m256i counts = _mm256_setzero_si256();
+  for (std::size_t at = 0; at < 4 * block; at += block) {
+    const __m256i output = load(a + at);
+    const __m256i special = special_of(output, table);
+    const __m256i difference = _mm256_xor_si256(output, load(b + at));
+    const __m256i unexpected = _mm256_xor_si256(difference, _mm256_and_si256(special, case_bits));
+    mismatched = _mm256_or_si256(mismatched, _mm256_or_si256(unexpected, equal_to(output, end_mark_byte)));
+    counts = _mm256_sub_epi8(counts, special);
+  }
+  letters = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+  return _mm256_testz_si256(mismatched, mismatched) != 0;
+}
+
+[[gnu::target("avx2")]] inline std::size_t lane_sum(__m256i lanes) {
+  const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+  return static_cast<std::size_t>(_mm_cvtsi128_si64(pairs)) + static_cast<std::size_t>(_mm_extract_epi64(pairs, 1));
+}
+
+// The folded letters among bytes [from, to) of a, which lie within whole
+// blocks already tested from a's start.
+[[gnu::target("avx2,popcnt")]] std::size_t letters_between(const unsigned char* a, std::size_t from, std::size_t to,
+                                                           __m256i table) {
+  std::size_t count = 0;
+  for (std::size_t at = from - from % block; at < to; at += block) {
+    std::uint32_t letters = mask_of(special_of(load(a + at), table));
+    if (from > at) letters &= ~equal_lines::bits_below<std::uint32_t>(from - at);
+    letters &= equal_lines::bits_below<std::uint32_t>(to - at);
+    count += static_cast<std::size_t>(__builtin_popcount(letters));
+  }
+  return count;
 }
 
 // The place just after the last line end of the four blocks at a, 0 when
@@ -137,36 +192,102 @@ template <LineEnds ends>
   return 0;
 }
 
-// Four blocks a step while they are quiet; a group that is not is taken two
-// blocks a step, with the masks the bookkeeping needs, and so is the next
-// group after one with a folded letter, so that an output with letters on
-// every line is not tested twice over.
+// The groups of four blocks passed whole since the run's books were last
+// kept: where the line being passed begins, whether a line end among them
+// moved it, and their folded letters, each fewer than 255 bytes past the
+// start of its line. A group's letters are that near when the line being
+// passed began fewer than 128 bytes before the group, as a line end in the
+// group before it makes sure; a group with letters further on is kept in the
+// books block by block. So the letters after the last line end lie among the
+// 255 bytes from it, and are counted there once, as the books are kept.
+class AlikeGroups {
+ public:
+  // Starts again where the run's books stand.
+  [[gnu::target("avx2")]] void restart(std::size_t line_start) {
+    line_start_ = line_start;
+    ended_ = false;
+    letters_ = _mm256_setzero_si256();
+  }
+
+  // True when letters in the group at `base` lie near enough to its line's start.
+  bool near_line_start(std::size_t base) const { return base - line_start_ < 4 * block; }
+
+  [[gnu::target("avx2")]] void pass(std::size_t base, std::size_t after_last_end, __m256i letters) {
+    letters_ = _mm256_add_epi64(letters_, letters);
+    if (after_last_end == 0) return;
+    line_start_ = base + after_last_end;
+    ended_ = true;
+  }
+
+  // Hands the groups passed before `end` to the run's books.
+  [[gnu::target("avx2,popcnt")]] void keep_books(equal_lines::AlikeRun& run, const unsigned char* a, std::size_t end,
+                                                 __m256i table) const {
+    const std::size_t letters = lane_sum(letters_);
+    if (!ended_) {
+      run.pass_unended(letters);
+      return;
+    }
+    const std::size_t counted_end = line_start_ + equal_lines::compared_line_length;
+    const std::size_t after_end = letters == 0 ? 0 : letters_between(a, line_start_, end < counted_end ? end : counted_end, table);
+    run.pass_ended(line_start_, letters, after_end);
+  }
+
+ private:
+  std::size_t line_start_;
+  bool ended_;
+  __m256i letters_;
+};
+
+// The books of a group of four blocks kept two blocks a step, with the masks
+// the bookkeeping needs: a group where the run stops, or with a letter too
+// far from its line's start to pass whole; false when the run ends in it.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] bool pass_group_by_masks(equal_lines::AlikeRun& run, const unsigned char* a,
+                                                        const unsigned char* b, std::size_t base,
+                                                        FoldedLetters letters) {
+  for (const std::size_t group_end = base + 4 * block; base < group_end; base += 2 * block) {
+    const PairMasks low = masks_of<ends>(a + base, b + base, letters);
+    const PairMasks high = masks_of<ends>(a + base + block, b + base + block, letters);
+    const auto wide = [](std::uint32_t first, std::uint32_t second) {
+      return first | static_cast<std::uint64_t>(second) << 32;
+    };
+    if (!run.pass_span(base, wide(low.stops, high.stops), wide(low.folded, high.folded),
+                       wide(low.line_ends, high.line_ends))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Four blocks a step: one test while they are quiet, and after a group with
+// letters a second test that passes them too, alike once lowered, and gives
+// their count; a group that fails both is kept in the books block by block.
 template <LineEnds ends>
 [[gnu::target("avx2,popcnt")]] PassedLines pass_alike(const unsigned char* a, const unsigned char* b,
                                                       std::size_t size, FoldedLetters letters) {
+  const __m256i table = special_table(letters);
   equal_lines::AlikeRun run;
+  AlikeGroups groups;
+  groups.restart(0);
   std::size_t base = 0;
   bool letters_met = false;
-  while (size - base >= 4 * block) {
-    if (!letters_met && group_is_quiet(a + base, b + base, letters)) {
-      run.pass_quiet(base, after_last_line_end<ends>(a + base));
-      base += 4 * block;
+  for (; size - base >= 4 * block; base += 4 * block) {
+    if (!letters_met && group_is_quiet(a + base, b + base, table)) {
+      groups.pass(base, after_last_line_end<ends>(a + base), _mm256_setzero_si256());
       continue;
     }
-    letters_met = false;
-    for (const std::size_t group_end = base + 4 * block; base < group_end; base += 2 * block) {
-      const PairMasks low = masks_of<ends>(a + base, b + base, letters);
-      const PairMasks high = masks_of<ends>(a + base + block, b + base + block, letters);
-      const auto wide = [](std::uint32_t first, std::uint32_t second) {
-        return first | static_cast<std::uint64_t>(second) << 32;
-      };
-      const std::uint64_t folded = wide(low.folded, high.folded);
-      letters_met = letters_met || folded != 0;
-      if (!run.pass_span(base, wide(low.stops, high.stops), folded, wide(low.line_ends, high.line_ends))) {
-        return run.passed();
-      }
+    __m256i group_letters;
+    const bool alike = group_is_alike(a + base, b + base, table, group_letters);
+    letters_met = _mm256_testz_si256(group_letters, group_letters) == 0;
+    if (alike && (!letters_met || groups.near_line_start(base))) {
+      groups.pass(base, after_last_line_end<ends>(a + base), group_letters);
+      continue;
     }
+    groups.keep_books(run, a, base, table);
+    if (!pass_group_by_masks<ends>(run, a, b, base, letters)) return run.passed();
+    groups.restart(run.line_start());
   }
+  groups.keep_books(run, a, base, table);
   for (; size - base >= block; base += block) {
     if (!run.pass(base, masks_of<ends>(a + base, b + base, letters))) break;
   }

@@ -66,6 +66,37 @@ inline std::size_t after_last_line_end(const unsigned char* a, LineEnds ends) {
   return after_last_line_end<LineEnds::cr>(a);
 }
 
+// The count of the folded letters of a block whose pairs are alike once they
+// are lowered and that holds no end mark; more than a block's bytes when it
+// is not so. One vector step, as for a quiet block: a letter differs from its
+// pair by its case bit alone, any other byte by nothing.
+inline std::size_t letters_when_alike(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
+  unsigned char unexpected = 0;
+  unsigned char nearest_end = 0xFF;
+  unsigned char count = 0;
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const unsigned char c = a[i];
+    const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(c, letters)));
+    unexpected = static_cast<unsigned char>(unexpected | (c ^ b[i] ^ (folded & case_bit)));
+    nearest_end = smaller(nearest_end, static_cast<unsigned char>(c ^ end_mark_byte));
+    count = static_cast<unsigned char>(count + (folded & 1));
+  }
+  return unexpected == 0 && nearest_end != 0 ? count : block_size + 1;
+}
+
+// The folded letters of a block from its byte `from` on. The places are
+// bytes, as the letters are, which the compiler vectorizes.
+inline std::size_t letters_from(const unsigned char* a, std::size_t from, FoldedLetters letters) {
+  const auto first = static_cast<unsigned char>(from);
+  unsigned char count = 0;
+  for (std::size_t i = 0; i < block_size; ++i) {
+    const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(a[i], letters)));
+    const auto counted = static_cast<unsigned char>(-static_cast<int>(static_cast<unsigned char>(i) >= first));
+    count = static_cast<unsigned char>(count + (folded & counted & 1));
+  }
+  return count;
+}
+
 // The masks of a block, byte by byte: the portable form of the AVX2 test,
 // taken only for a block that is not quiet.
 inline PairMasks pair_masks(const unsigned char* a, const unsigned char* b, FoldedLetters letters, LineEnds ends) {
@@ -98,6 +129,26 @@ inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t
 // start of a line, and the folded letters in them. A quiet block costs one
 // vector step; where its line ends lie is asked only once a block that is not
 // quiet, or the end, needs it.
+// Tells the run of a block that is not quiet, at `base`; false when the run
+// ends in it. A block with letters, alike once they are lowered, passes whole
+// where they all lie among the first 255 bytes of the line begun before it;
+// another is kept in the books byte by byte.
+template <LineEnds ends>
+inline bool pass_busy_block(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
+                            FoldedLetters letters) {
+  const std::size_t count = letters_when_alike(a + base, b + base, letters);
+  if (count > block_size || base + block_size > run.line_start() + compared_line_length) {
+    return run.pass(base, pair_masks(a + base, b + base, letters, ends));
+  }
+  const std::size_t after = after_last_line_end<ends>(a + base);
+  if (after == 0) {
+    run.pass_unended(count);
+  } else {
+    run.pass_ended(base + after, count, letters_from(a + base, after, letters));
+  }
+  return true;
+}
+
 template <LineEnds ends>
 inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
                                              FoldedLetters letters) {
@@ -108,7 +159,7 @@ inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsig
     if (block_is_quiet(a + base, b + base, letters)) continue;
     pass_quiet_blocks<ends>(run, a, quiet_from, base);
     quiet_from = base + block_size;
-    if (!run.pass(base, pair_masks(a + base, b + base, letters, ends))) return run.passed();
+    if (!pass_busy_block<ends>(run, a, b, base, letters)) return run.passed();
   }
   pass_quiet_blocks<ends>(run, a, quiet_from, base);
   return run.passed();
@@ -123,7 +174,7 @@ inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsig
 inline PassedLines pass_alike_lines(const unsigned char* a, const unsigned char* b, std::size_t size,
                                     FoldedLetters letters, LineEnds ends, bool avx2 = vector_blocks::avx2_chosen()) {
 #ifdef CHECKERS_AVX2
-  if (avx2) return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends);
+  if (avx2 && vector_blocks::avx2_takes(letters)) return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends);
 #else
   (void)avx2;
 #endif

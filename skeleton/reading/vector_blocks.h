@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "reading/byte_class.h"
 #include "text/read_rules.h"
 
 // The block tests in AVX2 (avx2_blocks.cpp), beside the portable ones of
@@ -32,6 +33,16 @@ struct FoldedLetters {
   unsigned char second;
 };
 
+// The letters the AVX2 pass takes: upper case below 0x80, whose low four bits
+// differ from each other's and from the end mark's, as X and O do. It
+// tells them and the end mark apart by those bits; other letters take the
+// portable pass.
+constexpr bool avx2_takes(FoldedLetters letters) {
+  return letters.first < 0x80 && letters.second < 0x80 && (letters.first & 0x20) == 0 &&
+         (letters.second & 0x20) == 0 && (letters.first & 15) != (letters.second & 15) &&
+         (letters.first & 15) != (end_mark_byte & 15) && (letters.second & 15) != (end_mark_byte & 15);
+}
+
 // What a pass over alike lines leaves: the bytes passed (whole lines) and the
 // folded letters met in them.
 struct PassedLines {
@@ -54,7 +65,8 @@ const unsigned char* find_line_stop_avx2(const unsigned char* p, const unsigned 
 // The masks of the 32 byte pairs at a and b.
 PairMasks pair_masks_avx2(const unsigned char* a, const unsigned char* b, FoldedLetters letters, LineEnds ends);
 // The whole lines alike in a and b among their first `size` bytes, from
-// their start: equal_lines.h's pass, its blocks tested in AVX2.
+// their start: equal_lines.h's pass, its blocks tested in AVX2, for letters
+// it takes (avx2_takes).
 PassedLines pass_alike_lines_avx2(const unsigned char* a, const unsigned char* b, std::size_t size,
                                   FoldedLetters letters, LineEnds ends);
 #endif

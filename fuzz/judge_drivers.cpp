@@ -57,9 +57,21 @@ int run_judge_driven(std::string_view name, bool bridge, int argc, char** argv, 
   return serve(parsed);
 }
 
+// The testlib form answers --help and --version on the process's standard
+// output itself, where the judge would read them: the judge's output is put
+// there for that answer alone, and the screen back after it.
+StepEnd answer_testlib_info_to_judge(const CheckerEntry& checker, int argc, char** argv) {
+  const int screen = dup(STDOUT_FILENO);
+  if (screen < 0 || dup2(judge_standard_output(), STDOUT_FILENO) < 0) __builtin_trap();
+  const StepEnd answered = answer_testlib_info_if_asked(checker, argc, argv);
+  if (dup2(screen, STDOUT_FILENO) < 0) __builtin_trap();
+  close(screen);
+  return answered;
+}
+
 int run_testlib_driven(std::string_view name, int argc, char** argv) {
   const CheckerEntry& checker = registered_checker(name);
-  const StepEnd answered = answer_testlib_info_if_asked(checker, argc, argv);
+  const StepEnd answered = answer_testlib_info_to_judge(checker, argc, argv);
   if (answered.ended) return answered.status;
   const ParsedRequest parsed = parse_testlib_command_line(checker, argc, argv);
   if (!parsed.failure.empty()) return refuse_testlib_call(parsed);

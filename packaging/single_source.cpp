@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "whole_file.h"
+
 namespace {
 
 struct Joiner {
@@ -28,24 +30,6 @@ struct Joiner {
   std::string text;
   std::string failure;
 };
-
-bool read_whole_file(const std::string& path, std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char block[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, count);
-  const bool read_all = std::ferror(file) == 0;
-  std::fclose(file);
-  return read_all;
-}
-
-bool write_whole_file(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
 
 bool file_exists(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

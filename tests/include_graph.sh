@@ -31,7 +31,8 @@ checkers/*
 checkers/templates
 bridge
 bridge/templates
-packaging man
+packaging
+man
 examples/*
 tests fuzz'
 

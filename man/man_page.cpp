@@ -74,13 +74,22 @@ std::vector<std::string> split_words(std::string_view text) {
   return words;
 }
 
-// Plain text made safe for roff: a backslash printed as itself, and a line
-// never taken for a request.
+// A character of plain text in roff: a backslash printed as itself.
+std::string roff_char(char c) {
+  return c == '\\' ? std::string("\\e") : std::string(1, c);
+}
+
+// A line of roff never taken for a request.
+std::string roff_line(std::string line) {
+  if (!line.empty() && (line[0] == '.' || line[0] == '\'')) line = "\\&" + line;
+  return line;
+}
+
+// Plain text made safe for roff.
 std::string roff_text(std::string_view text) {
   std::string out;
-  for (const char c : text) out += c == '\\' ? std::string("\\e") : std::string(1, c);
-  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
-  return out;
+  for (const char c : text) out += roff_char(c);
+  return roff_line(out);
 }
 
 std::string roff_lines(const std::string& text) {
@@ -125,15 +134,12 @@ std::string roff_cell(std::string_view cell) {
     if (c == '`') {
       out += bold ? "\\fR" : "\\fB";
       bold = !bold;
-    } else if (c == '\\') {
-      out += "\\e";
     } else {
-      out += c;
+      out += roff_char(c);
     }
   }
   if (bold) out += "\\fR";
-  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
-  return out;
+  return roff_line(out);
 }
 
 std::string trimmed(std::string_view text) {

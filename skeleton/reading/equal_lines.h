@@ -125,10 +125,6 @@ inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t
   }
 }
 
-// The whole lines alike in a and b among their first `size` bytes, from the
-// start of a line, and the folded letters in them. A quiet block costs one
-// vector step; where its line ends lie is asked only once a block that is not
-// quiet, or the end, needs it.
 // Tells the run of a block that is not quiet, at `base`; false when the run
 // ends in it. A block with letters, alike once they are lowered, passes whole
 // where they all lie among the first 255 bytes of the line begun before it;
@@ -149,6 +145,10 @@ inline bool pass_busy_block(AlikeRun& run, const unsigned char* a, const unsigne
   return true;
 }
 
+// The whole lines alike in a and b among their first `size` bytes, from the
+// start of a line, and the folded letters in them. A quiet block costs one
+// vector step; where its line ends lie is asked only once a block that is not
+// quiet, or the end, needs it.
 template <LineEnds ends>
 inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
                                              FoldedLetters letters) {

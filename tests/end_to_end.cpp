@@ -249,6 +249,26 @@ std::vector<std::string> validator_flags_in(const std::string& path) {
   return flags;
 }
 
+std::vector<std::string> joined_files(const std::string& source) {
+  std::vector<std::string> files;
+  std::istringstream lines(source);
+  const std::string banner = "// ---- ";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(banner, 0) == 0) files.push_back(line.substr(banner.size()));
+  }
+  return files;
+}
+
+void expect_each_file_marked(const std::string& source, const std::vector<std::string>& files) {
+  const std::regex marked("// ---- ([^\\n]+)\\n#line 1 \"(?:[^\"\\n]*/)?([^/\"\\n]+)\"\\n");
+  std::size_t marks = 0;
+  for (std::sregex_iterator at(source.begin(), source.end(), marked), end; at != end; ++at) {
+    EXPECT_EQ((*at)[1].str(), (*at)[2].str());
+    ++marks;
+  }
+  EXPECT_EQ(marks, files.size()) << "a file without its #line";
+}
+
 std::string error_report(int code) {
   char digits[12];
   std::snprintf(digits, sizeof digits, "%03d", code);

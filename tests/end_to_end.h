@@ -108,6 +108,13 @@ std::string mask_locations(const std::string& text);
 // The words after "validator_flags:" in the problem.yaml at `path`.
 std::vector<std::string> validator_flags_in(const std::string& path);
 
+// The files joined into a single source, from the generator's banner before each.
+std::vector<std::string> joined_files(const std::string& source);
+
+// Expects each of the `files` joined into `source` to start with its #line,
+// naming the file its banner names.
+void expect_each_file_marked(const std::string& source, const std::vector<std::string>& files);
+
 // The run-time error report for `code`, its location masked as above.
 std::string error_report(int code);
 

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -575,17 +574,6 @@ TEST_P(PackageTest, JunkOutputIsNeverAJudgeError) {
   }
 }
 
-// The files joined into `source`, from the generator's banner before each.
-std::vector<std::string> joined_files(const std::string& source) {
-  std::vector<std::string> files;
-  std::istringstream lines(source);
-  const std::string banner = "// ---- ";
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(banner, 0) == 0) files.push_back(line.substr(banner.size()));
-  }
-  return files;
-}
-
 // validator.cpp holds the package form and nothing else: none of the other
 // protocols of judge-<name> (CMS's, testlib's), their table or its command
 // line, none of the harness's files, no Windows host file. Each file starts
@@ -610,13 +598,7 @@ TEST_P(PackageTest, ValidatorHoldsThePackageFormAlone) {
                                   std::string("feedback_files.cpp"), std::string("time_bound.cpp"), c.name + ".cpp"}) {
     EXPECT_EQ(std::count(files.begin(), files.end(), file), 1) << file;
   }
-  const std::regex marked("// ---- ([^\\n]+)\\n#line 1 \"(?:[^\"\\n]*/)?([^/\"\\n]+)\"\\n");
-  std::size_t marks = 0;
-  for (std::sregex_iterator at(source.begin(), source.end(), marked), end; at != end; ++at) {
-    EXPECT_EQ((*at)[1].str(), (*at)[2].str());
-    ++marks;
-  }
-  EXPECT_EQ(marks, files.size()) << "a file without its #line";
+  expect_each_file_marked(source, files);
 }
 
 // One call of a judge program in a fresh folder holding the test's input as

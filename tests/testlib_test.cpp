@@ -589,18 +589,6 @@ TEST(GeneratedSource, IncludesOnlyWhatTheReadmeSays) {
   }
 }
 
-// The files joined into `source`, from the generator's banner before each.
-std::vector<std::string> joined_files(const std::string& source) {
-  std::vector<std::string> files;
-  std::istringstream lines(source);
-  std::string line;
-  const std::string banner = "// ---- ";
-  while (std::getline(lines, line)) {
-    if (line.rfind(banner, 0) == 0) files.push_back(line.substr(banner.size()));
-  }
-  return files;
-}
-
 // check.cpp holds the testlib form and nothing else: none of the harness's
 // files (by name, the result files, their locks and signals), none of the
 // judge program's other protocols, its feedback folder or its time bound;
@@ -622,13 +610,7 @@ TEST(GeneratedSource, HoldsTheTestlibFormAlone) {
          std::vector<std::string>{"host_posix.cpp", "host_windows.cpp", "testlib_protocol.cpp", checker + ".cpp"}) {
       EXPECT_EQ(std::count(files.begin(), files.end(), file), 1) << file;
     }
-    const std::regex marked("// ---- ([^\\n]+)\\n#line 1 \"(?:[^\"\\n]*/)?([^/\"\\n]+)\"\\n");
-    std::size_t marks = 0;
-    for (std::sregex_iterator at(source.begin(), source.end(), marked), end; at != end; ++at) {
-      EXPECT_EQ((*at)[1].str(), (*at)[2].str());
-      ++marks;
-    }
-    EXPECT_EQ(marks, files.size()) << "a file without its #line";
+    expect_each_file_marked(source, files);
   }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+// <version> came with GCC 9's and clang 7's libraries; a judge's older
+// compiler, C++14 by default, has neither it nor std::source_location.
+#if __has_include(<version>)
 #include <version>
+#endif
 
 // Where a failing check stands in the source, for the run-time error report.
 // clang 14 with GCC 12's C++ library has no std::source_location; the same two

@@ -431,6 +431,21 @@ class WindowsBuildTest : public testing::TestWithParam<std::string> {
     if (child > 0) wait_within(child, std::chrono::seconds(run_bound_seconds));
   }
 
+  // Runs the Windows build with `words` in `directory` under Wine. Every
+  // call of the testlib form says something, on standard error or standard
+  // output: a run that leaves both empty is Wine failing to start it, as a
+  // loaded machine now and then makes it (seen as status 1 and no word). Such
+  // a run is tried again, a few times, with any result file it left removed.
+  static RunOutcome run_under_wine(const std::string& directory, const std::vector<std::string>& words) {
+    RunOutcome outcome;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      unlink((directory + "/res").c_str());
+      outcome = run_program_prepared(directory, wine(), words, wine_environment());
+      if (!outcome.errors.empty() || !outcome.screen.empty()) break;
+    }
+    return outcome;
+  }
+
   // The first of `paths` that can be run, or "".
   static std::string first_present(std::initializer_list<const char*> paths) {
     for (const char* path : paths) {
@@ -476,7 +491,8 @@ TEST_P(WindowsBuildTest, GradesAsTheLinuxBuild) {
   flags.push_back("-static");
   const std::string program = build_alone(checker, mingw_compiler, "c++17", flags, "check.exe");
   ASSERT_FALSE(program.empty());
-  RunOutcome first = run_program_prepared("/", wine(), {program, "--version"}, wine_environment());
+  const ScratchDirectory version_folder;
+  RunOutcome first = run_under_wine(version_folder.path(), {program, "--version"});
   ASSERT_EQ(first.status, 0) << first.errors << first.screen;
   ASSERT_EQ(first.screen, "testlib-" + checker + " " + std::string(checkers_version) + "\n");
   const std::string linux_build = program_path("testlib-" + checker);
@@ -501,7 +517,7 @@ TEST_P(WindowsBuildTest, GradesAsTheLinuxBuild) {
       const RunOutcome on_linux = run_program_prepared(folder.path(), linux_build, words, {});
       unlink((folder.path() + "/res").c_str());
       words.insert(words.begin(), program);
-      const RunOutcome on_windows = run_program_prepared(folder.path(), wine(), words, wine_environment());
+      const RunOutcome on_windows = run_under_wine(folder.path(), words);
       EXPECT_EQ(on_windows.status, on_linux.status);
       EXPECT_EQ(visible(on_windows.errors), visible(on_linux.errors));
       EXPECT_EQ(on_windows.screen, "");
@@ -512,8 +528,7 @@ TEST_P(WindowsBuildTest, GradesAsTheLinuxBuild) {
   // A result file that cannot be made fails with its reason.
   ScratchDirectory folder;
   folder.put({{"in", "1\n"}, {"out", "17\n"}, {"ans", "17\n"}});
-  const RunOutcome no_folder = run_program_prepared(folder.path(), wine(), {program, "in", "out", "ans", "no/res"},
-                                                    wine_environment());
+  const RunOutcome no_folder = run_under_wine(folder.path(), {program, "in", "out", "ans", "no/res"});
   EXPECT_EQ(no_folder.status, 3);
   EXPECT_EQ(no_folder.errors, "FAIL cannot write the result file no/res: No such file or directory\n");
   remove_directory(program.substr(0, program.rfind('/')));

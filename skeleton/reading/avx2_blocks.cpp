@@ -160,6 +160,12 @@ template <LineEnds ends>
   return _mm256_testz_si256(mismatched, mismatched) != 0;
 }
 
+// The same test where the count is not needed: the compiler drops its steps.
+[[gnu::target("avx2")]] inline bool group_is_alike(const unsigned char* a, const unsigned char* b, __m256i table) {
+  __m256i letters;
+  return group_is_alike(a, b, table, letters);
+}
+
 [[gnu::target("avx2")]] inline std::size_t lane_sum(__m256i lanes) {
   const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
   return static_cast<std::size_t>(_mm_cvtsi128_si64(pairs)) + static_cast<std::size_t>(_mm_extract_epi64(pairs, 1));
@@ -192,6 +198,37 @@ template <LineEnds ends>
   return 0;
 }
 
+// The place just after the last line end among the whole blocks [from, to)
+// of a, 0 when they hold none: four blocks a step backwards while four are
+// left, then block by block.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] std::size_t after_last_line_end_in(const unsigned char* a, std::size_t from,
+                                                                 std::size_t to) {
+  for (; to - from >= 4 * block; to -= 4 * block) {
+    const std::size_t after = after_last_line_end<ends>(a + to - 4 * block);
+    if (after != 0) return to - 4 * block + after;
+  }
+  for (; to > from; to -= block) {
+    const std::uint32_t line_ends = mask_of(line_ends_of<ends>(load(a + to - block)));
+    if (line_ends != 0) return to - block + equal_lines::highest_bit(line_ends) + 1;
+  }
+  return 0;
+}
+
+// The place just after the last line end before byte `stop` of a, 0 when
+// there is none: the start of the line that holds that byte, which lies in
+// a whole block or just past the last one.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] std::size_t line_start_before(const unsigned char* a, std::size_t stop) {
+  const std::size_t base = stop - stop % block;
+  if (stop > base) {
+    const std::uint32_t line_ends =
+        mask_of(line_ends_of<ends>(load(a + base))) & equal_lines::bits_below<std::uint32_t>(stop - base);
+    if (line_ends != 0) return base + equal_lines::highest_bit(line_ends) + 1;
+  }
+  return after_last_line_end_in<ends>(a, 0, base);
+}
+
 // The groups of four blocks passed whole since the run's books were last
 // kept: where the line being passed begins, whether a line end among them
 // moved it, and their folded letters, each fewer than 255 bytes past the
@@ -214,8 +251,13 @@ class AlikeGroups {
 
   [[gnu::target("avx2")]] void pass(std::size_t base, std::size_t after_last_end, __m256i letters) {
     letters_ = _mm256_add_epi64(letters_, letters);
-    if (after_last_end == 0) return;
-    line_start_ = base + after_last_end;
+    if (after_last_end != 0) pass_line_end(base + after_last_end);
+  }
+
+  // A line end of quiet groups, found once a later group needs it: the
+  // line being passed begins at `line_start`.
+  void pass_line_end(std::size_t line_start) {
+    line_start_ = line_start;
     ended_ = true;
   }
 
@@ -259,23 +301,34 @@ template <LineEnds ends>
   return true;
 }
 
+// Tells the groups the last line end of the quiet groups [from, to), if any.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] void pass_quiet_groups(AlikeGroups& groups, const unsigned char* a,
+                                                      std::size_t from, std::size_t to) {
+  const std::size_t after = after_last_line_end_in<ends>(a, from, to);
+  if (after != 0) groups.pass_line_end(after);
+}
+
 // Four blocks a step: one test while they are quiet, and after a group with
 // letters a second test that passes them too, alike once lowered, and gives
 // their count; a group that fails both is kept in the books block by block.
+// Of a run of quiet groups only the last line end matters, as no letter lies
+// between them, so it is looked for from the last group back, once a group
+// that is not quiet, or the end, needs it.
 template <LineEnds ends>
-[[gnu::target("avx2,popcnt")]] PassedLines pass_alike(const unsigned char* a, const unsigned char* b,
-                                                      std::size_t size, FoldedLetters letters) {
+[[gnu::target("avx2,popcnt")]] PassedLines pass_alike_counted(const unsigned char* a, const unsigned char* b,
+                                                              std::size_t size, FoldedLetters letters) {
   const __m256i table = special_table(letters);
   equal_lines::AlikeRun run;
   AlikeGroups groups;
   groups.restart(0);
   std::size_t base = 0;
+  std::size_t quiet_from = 0;
   bool letters_met = false;
   for (; size - base >= 4 * block; base += 4 * block) {
-    if (!letters_met && group_is_quiet(a + base, b + base, table)) {
-      groups.pass(base, after_last_line_end<ends>(a + base), _mm256_setzero_si256());
-      continue;
-    }
+    if (!letters_met && group_is_quiet(a + base, b + base, table)) continue;
+    if (quiet_from < base) pass_quiet_groups<ends>(groups, a, quiet_from, base);
+    quiet_from = base + 4 * block;
     __m256i group_letters;
     const bool alike = group_is_alike(a + base, b + base, table, group_letters);
     letters_met = _mm256_testz_si256(group_letters, group_letters) == 0;
@@ -287,11 +340,41 @@ template <LineEnds ends>
     if (!pass_group_by_masks<ends>(run, a, b, base, letters)) return run.passed();
     groups.restart(run.line_start());
   }
+  pass_quiet_groups<ends>(groups, a, quiet_from, base);
   groups.keep_books(run, a, base, table);
   for (; size - base >= block; base += block) {
     if (!run.pass(base, masks_of<ends>(a + base, b + base, letters))) break;
   }
   return run.passed();
+}
+
+// Once the letters cost nothing more: four blocks a step, one test while they
+// are quiet, and after a group with letters one that passes them too, alike
+// once lowered, with no count and no watch on the lines' lengths. The run
+// ends before the line of the first stop.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] PassedLines pass_alike_saturated(const unsigned char* a, const unsigned char* b,
+                                                                std::size_t size, FoldedLetters letters) {
+  const __m256i table = special_table(letters);
+  std::size_t base = 0;
+  bool letters_met = false;
+  for (; size - base >= 4 * block; base += 4 * block) {
+    if (!letters_met && group_is_quiet(a + base, b + base, table)) continue;
+    letters_met = true;
+    if (!group_is_alike(a + base, b + base, table)) break;
+  }
+  for (; size - base >= block; base += block) {
+    const std::uint32_t stops = masks_of<ends>(a + base, b + base, letters).stops;
+    if (stops != 0) return {line_start_before<ends>(a, base + equal_lines::lowest_bit(stops)), 0};
+  }
+  return {line_start_before<ends>(a, base), 0};
+}
+
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] PassedLines pass_alike(const unsigned char* a, const unsigned char* b,
+                                                      std::size_t size, FoldedLetters letters, LetterCount count) {
+  if (count == LetterCount::saturated) return pass_alike_saturated<ends>(a, b, size, letters);
+  return pass_alike_counted<ends>(a, b, size, letters);
 }
 
 }  // namespace
@@ -314,9 +397,9 @@ template <LineEnds ends>
 }
 
 [[gnu::target("avx2,popcnt")]] PassedLines pass_alike_lines_avx2(const unsigned char* a, const unsigned char* b, std::size_t size,
-                                  FoldedLetters letters, LineEnds ends) {
-  if (ends == LineEnds::cr_or_lf) return pass_alike<LineEnds::cr_or_lf>(a, b, size, letters);
-  return pass_alike<LineEnds::cr>(a, b, size, letters);
+                                  FoldedLetters letters, LineEnds ends, LetterCount count) {
+  if (ends == LineEnds::cr_or_lf) return pass_alike<LineEnds::cr_or_lf>(a, b, size, letters, count);
+  return pass_alike<LineEnds::cr>(a, b, size, letters, count);
 }
 
 }  // namespace vector_blocks

@@ -128,35 +128,55 @@ template <LineEnds ends>
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
+// A group's four blocks are tested apart and their results joined two by two
+// at the end, in place of one running result: a chain through every block
+// would make each block wait for the one before it.
+[[gnu::target("avx2")]] inline __m256i either(__m256i x, __m256i y, __m256i z, __m256i w) {
+  return _mm256_or_si256(_mm256_or_si256(x, y), _mm256_or_si256(z, w));
+}
+
+// Each byte not 0 where the pair differs or the output holds a folded letter
+// or the end mark.
+[[gnu::target("avx2")]] inline __m256i busy_bytes(const unsigned char* a, const unsigned char* b, __m256i table) {
+  const __m256i output = load(a);
+  return _mm256_or_si256(_mm256_xor_si256(output, load(b)), special_of(output, table));
+}
+
 // True when the four blocks of pairs at a and b are alike as they stand and
 // hold neither the end mark nor a folded letter: most blocks of most outputs.
 [[gnu::target("avx2")]] inline bool group_is_quiet(const unsigned char* a, const unsigned char* b, __m256i table) {
-  __m256i busy = _mm256_setzero_si256();
-  for (std::size_t at = 0; at < 4 * block; at += block) {
-    const __m256i output = load(a + at);
-    busy = _mm256_or_si256(busy, _mm256_or_si256(_mm256_xor_si256(output, load(b + at)), special_of(output, table)));
-  }
+  const __m256i busy = either(busy_bytes(a, b, table), busy_bytes(a + block, b + block, table),
+                              busy_bytes(a + 2 * block, b + 2 * block, table),
+                              busy_bytes(a + 3 * block, b + 3 * block, table));
   return _mm256_testz_si256(busy, busy) != 0;
+}
+
+// Each byte not 0 where the pair differs once the output's folded letter is
+// lowered, or where the output holds the end mark; `special` gets each byte
+// set where the output holds a folded letter or the end mark. A letter
+// differs from its pair by its case bit alone, every other byte by nothing.
+[[gnu::target("avx2")]] inline __m256i unexpected_bytes(const unsigned char* a, const unsigned char* b, __m256i table,
+                                                       __m256i& special) {
+  const __m256i output = load(a);
+  special = special_of(output, table);
+  const __m256i difference = _mm256_xor_si256(output, load(b));
+  const __m256i unexpected = _mm256_xor_si256(difference, _mm256_and_si256(special, _mm256_set1_epi8(0x20)));
+  return _mm256_or_si256(unexpected, equal_to(output, end_mark_byte));
 }
 
 // True when the four blocks of pairs at a and b are alike once the output's
 // folded letters are lowered and hold no end mark; `letters` gets the count
-// of the folded letters, in four 64-bit lanes. A letter differs from its pair
-// by its case bit alone, every other byte by nothing.
+// of the folded letters, in four 64-bit lanes (each special byte is -1, and
+// an end mark fails the test).
 [[gnu::target("avx2")]] inline bool group_is_alike(const unsigned char* a, const unsigned char* b, __m256i table,
                                                    __m256i& letters) {
-  const __m256i case_bits = _mm256_set1_epi8(0x20);
-  __m256i mismatched = _mm256_setzero_si256();
-  __m256i counts = _mm256_setzero_si256();
-  for (std::size_t at = 0; at < 4 * block; at += block) {
-    const __m256i output = load(a + at);
-    const __m256i special = special_of(output, table);
-    const __m256i difference = _mm256_xor_si256(output, load(b + at));
-    const __m256i unexpected = _mm256_xor_si256(difference, _mm256_and_si256(special, case_bits));
-    mismatched = _mm256_or_si256(mismatched, _mm256_or_si256(unexpected, equal_to(output, end_mark_byte)));
-    counts = _mm256_sub_epi8(counts, special);
-  }
-  letters = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+  __m256i first, second, third, fourth;
+  const __m256i mismatched = either(unexpected_bytes(a, b, table, first),
+                                    unexpected_bytes(a + block, b + block, table, second),
+                                    unexpected_bytes(a + 2 * block, b + 2 * block, table, third),
+                                    unexpected_bytes(a + 3 * block, b + 3 * block, table, fourth));
+  const __m256i negated = _mm256_add_epi8(_mm256_add_epi8(first, second), _mm256_add_epi8(third, fourth));
+  letters = _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), negated), _mm256_setzero_si256());
   return _mm256_testz_si256(mismatched, mismatched) != 0;
 }
 

@@ -60,8 +60,33 @@ TEST(ByteClassTest, PredicatesAreTheRulesClasses) {
   }
 }
 
-constexpr std::size_t buffer_length = 600;
-const std::size_t places[] = {0, 1, 15, 16, 31, 32, 33, 63, 64, 255, 256, 257, 287, 288, 300, 511, 512, 570, 599};
+// The first small block, then two large blocks, each tested in two halves,
+// then small blocks and a tail shorter than one.
+constexpr std::size_t small = byte_scan::small_block_size;
+constexpr std::size_t large = byte_scan::block_size;
+constexpr std::size_t buffer_length = small + 2 * large + 2 * small + small / 2;
+const std::size_t places[] = {0,
+                              1,
+                              15,
+                              16,
+                              small - 1,
+                              small,
+                              small + 1,
+                              2 * small - 1,
+                              2 * small,
+                              small + large / 2 - 1,
+                              small + large / 2,
+                              small + large - 1,
+                              small + large,
+                              small + large + 1,
+                              small + large + large / 2 - 1,
+                              small + large + large / 2,
+                              small + 2 * large - 1,
+                              small + 2 * large,
+                              small + 2 * large + small + 1,
+                              buffer_length - small / 2 - 1,
+                              buffer_length - small / 2,
+                              buffer_length - 1};
 
 // `filler` everywhere, `c` at `place`.
 std::vector<unsigned char> buffer_with(unsigned char filler, unsigned char c, std::size_t place) {

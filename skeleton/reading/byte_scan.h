@@ -21,7 +21,7 @@ namespace byte_scan {
 // a long one is crossed in large blocks, which measured fastest at this size.
 // Most scans stop at their first byte, which is tested alone first.
 constexpr std::size_t small_block_size = 32;
-constexpr std::size_t block_size = 256;
+constexpr std::size_t block_size = 1024;
 
 // The bytes that stop each scan. For the block test each also gives a
 // weight per byte that exceeds its `threshold` exactly when the byte stops the
@@ -66,28 +66,36 @@ static_assert(weights_agree_with_test<BlankStop<false>>(), "a block weight disag
 static_assert(weights_agree_with_test<BlankStop<true>>(), "a block weight disagrees with its byte test");
 static_assert(weights_agree_with_test<BlankStop<true, LineEnds::cr_or_lf>>(), "a block weight disagrees with its byte test");
 
-// True when a byte of the `size` bytes at p stops the scan.
+// True when a byte of the `size` bytes at p stops the scan. The two halves
+// of the block keep a largest weight each: two chains of vector steps that
+// run side by side, joined once at the end.
 template <class Stop, std::size_t size>
 inline bool block_has_stop(const unsigned char* p) {
-  unsigned char largest = 0;
-  for (std::size_t i = 0; i < size; ++i) {
+  constexpr std::size_t half = size / 2;
+  static_assert(half * 2 == size, "a block has two halves");
+  unsigned char first = 0;
+  unsigned char second = 0;
+  for (std::size_t i = 0; i < half; ++i) {
     const unsigned char weight = Stop::weight(p[i]);
-    largest = weight > largest ? weight : largest;
+    const unsigned char other = Stop::weight(p[half + i]);
+    first = weight > first ? weight : first;
+    second = other > second ? other : second;
   }
-  return largest > Stop::threshold;
+  return (first > second ? first : second) > Stop::threshold;
 }
 
 // The index of the first byte of the `size` bytes at p that stops the scan,
-// or `size` when none does.
+// or `size` when none does. The index is a byte, and a byte that does not
+// stop the scan counts as 0xFF, masked in, not chosen: byte-wide vector steps.
 template <class Stop, std::size_t size>
 inline std::size_t first_stop_in_block(const unsigned char* p) {
-  static_assert(size < 256, "an index must fit in a byte");
-  unsigned char first = size;
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto here = static_cast<unsigned char>(Stop::test(p[i]) ? i : size);
+  static_assert(size < 256, "an index must fit in a byte, below 0xFF");
+  unsigned char first = 0xFF;
+  for (unsigned char i = 0; i < size; ++i) {
+    const auto here = static_cast<unsigned char>(i | (Stop::test(p[i]) ? 0 : 0xFF));
     first = here < first ? here : first;
   }
-  return first;
+  return first == 0xFF ? size : first;
 }
 
 // The large blocks from p: the first stop in them, or a place past none,

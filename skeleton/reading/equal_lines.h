@@ -21,6 +21,10 @@ using vector_blocks::LetterCount;
 
 constexpr unsigned char case_bit = 0x20;
 
+// The portable pass tests four blocks at a time first, with one vector step
+// for the four, and a block alone only where the four are not passed whole.
+constexpr std::size_t group_size = 4 * block_size;
+
 inline bool is_folded(unsigned char c, FoldedLetters letters) { return c == letters.first || c == letters.second; }
 
 // The output's byte as the check compares it: a folded letter in lower case.
@@ -31,15 +35,16 @@ inline unsigned char lowered(unsigned char c, FoldedLetters letters) {
 // The smaller of two bytes.
 inline unsigned char smaller(unsigned char x, unsigned char y) { return x < y ? x : y; }
 
-// True when the block's pairs are alike as they stand and hold neither the
+// True when the `size` pairs are alike as they stand and hold neither the
 // end mark nor a folded letter: most blocks of most outputs. One vector step:
 // a byte is one of those exactly when its difference (XOR) from one of them
 // is 0, so the smallest difference says it, where a test for each byte would
 // become a bit test that the compiler does not vectorize.
+template <std::size_t size = block_size>
 inline bool block_is_quiet(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
   unsigned char differing = 0;
   unsigned char nearest = 0xFF;
-  for (std::size_t i = 0; i < block_size; ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = a[i];
     differing = static_cast<unsigned char>(differing | (c ^ b[i]));
     const auto from_letters = smaller(static_cast<unsigned char>(c ^ letters.first), static_cast<unsigned char>(c ^ letters.second));
@@ -48,13 +53,15 @@ inline bool block_is_quiet(const unsigned char* a, const unsigned char* b, Folde
   return differing == 0 && nearest != 0;
 }
 
-// The place just after the block's last line end, 0 when it holds none: the
-// largest of a weight per byte, one vector step. The weight is masked, not
-// chosen, and the line ends are fixed, which the compiler vectorizes.
-template <LineEnds ends>
+// The place just after the last line end of the `size` bytes at a, 0 when
+// they hold none: the largest of a weight per byte, one vector step. The
+// weight is masked, not chosen, the line ends are fixed, and the places are
+// bytes, not the wide indices that the compiler would narrow step by step.
+template <LineEnds ends, std::size_t size = block_size>
 inline std::size_t after_last_line_end(const unsigned char* a) {
+  static_assert(size < 256, "a place must fit in a byte");
   unsigned char last = 0;
-  for (std::size_t i = 0; i < block_size; ++i) {
+  for (unsigned char i = 0; i < size; ++i) {
     const auto line_end = static_cast<unsigned char>(-static_cast<int>(is_line_end(a[i], ends)));
     const auto here = static_cast<unsigned char>(line_end & (i + 1));
     last = here > last ? here : last;
@@ -67,32 +74,51 @@ inline std::size_t after_last_line_end(const unsigned char* a, LineEnds ends) {
   return after_last_line_end<LineEnds::cr>(a);
 }
 
-// The count of the folded letters of a block whose pairs are alike once they
-// are lowered and that holds no end mark; more than a block's bytes when it
-// is not so. One vector step, as for a quiet block: a letter differs from its
-// pair by its case bit alone, any other byte by nothing.
+// The count of the folded letters of `size` pairs that are alike once they
+// are lowered and hold no end mark; more than `size` when they are not so.
+// One vector step, as for a quiet block: a letter differs from its pair by
+// its case bit alone, any other byte by nothing.
+template <std::size_t size = block_size>
 inline std::size_t letters_when_alike(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
+  static_assert(size < 256, "a count must fit in a byte");
   unsigned char unexpected = 0;
   unsigned char nearest_end = 0xFF;
   unsigned char count = 0;
-  for (std::size_t i = 0; i < block_size; ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = a[i];
     const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(c, letters)));
     unexpected = static_cast<unsigned char>(unexpected | (c ^ b[i] ^ (folded & case_bit)));
     nearest_end = smaller(nearest_end, static_cast<unsigned char>(c ^ end_mark_byte));
     count = static_cast<unsigned char>(count + (folded & 1));
   }
-  return unexpected == 0 && nearest_end != 0 ? count : block_size + 1;
+  return unexpected == 0 && nearest_end != 0 ? count : size + 1;
 }
 
-// The folded letters of a block from its byte `from` on. The places are
-// bytes, as the letters are, which the compiler vectorizes.
+// True when the `size` pairs are alike once the output's folded letters are
+// lowered and hold no end mark: the same step, with no count.
+template <std::size_t size>
+inline bool alike_when_lowered(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
+  unsigned char unexpected = 0;
+  unsigned char nearest_end = 0xFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = a[i];
+    const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(c, letters)));
+    unexpected = static_cast<unsigned char>(unexpected | (c ^ b[i] ^ (folded & case_bit)));
+    nearest_end = smaller(nearest_end, static_cast<unsigned char>(c ^ end_mark_byte));
+  }
+  return unexpected == 0 && nearest_end != 0;
+}
+
+// The folded letters of the `size` bytes at a from byte `from` on. The
+// places are bytes, as the letters are, which the compiler vectorizes.
+template <std::size_t size = block_size>
 inline std::size_t letters_from(const unsigned char* a, std::size_t from, FoldedLetters letters) {
+  static_assert(size < 256, "a place must fit in a byte");
   const auto first = static_cast<unsigned char>(from);
   unsigned char count = 0;
-  for (std::size_t i = 0; i < block_size; ++i) {
+  for (unsigned char i = 0; i < size; ++i) {
     const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(a[i], letters)));
-    const auto counted = static_cast<unsigned char>(-static_cast<int>(static_cast<unsigned char>(i) >= first));
+    const auto counted = static_cast<unsigned char>(-static_cast<int>(i >= first));
     count = static_cast<unsigned char>(count + (folded & counted & 1));
   }
   return count;
@@ -126,6 +152,23 @@ inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t
   }
 }
 
+// Tells the run of the `size` pairs at `base` when they are alike once their
+// letters are lowered and all lie among the first 255 bytes of the line begun
+// before them (so of their own lines too); false, telling nothing, when not.
+template <LineEnds ends, std::size_t size>
+inline bool pass_lowered(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
+                         FoldedLetters letters) {
+  const std::size_t count = letters_when_alike<size>(a + base, b + base, letters);
+  if (count > size || base + size > run.line_start() + compared_line_length) return false;
+  const std::size_t after = after_last_line_end<ends, size>(a + base);
+  if (after == 0) {
+    run.pass_unended(count);
+  } else {
+    run.pass_ended(base + after, count, letters_from<size>(a + base, after, letters));
+  }
+  return true;
+}
+
 // Tells the run of a block that is not quiet, at `base`; false when the run
 // ends in it. A block with letters, alike once they are lowered, passes whole
 // where they all lie among the first 255 bytes of the line begun before it;
@@ -133,29 +176,44 @@ inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t
 template <LineEnds ends>
 inline bool pass_busy_block(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
                             FoldedLetters letters) {
-  const std::size_t count = letters_when_alike(a + base, b + base, letters);
-  if (count > block_size || base + block_size > run.line_start() + compared_line_length) {
-    return run.pass(base, pair_masks(a + base, b + base, letters, ends));
+  if (pass_lowered<ends, block_size>(run, a, b, base, letters)) return true;
+  return run.pass(base, pair_masks(a + base, b + base, letters, ends));
+}
+
+// Tells the run of a group that is not quiet, at `base`; false when the run
+// ends in it. The group passes whole as a block does, or else block by block.
+template <LineEnds ends>
+inline bool pass_busy_group(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
+                            FoldedLetters letters) {
+  if (pass_lowered<ends, group_size>(run, a, b, base, letters)) return true;
+  std::size_t quiet_from = base;
+  for (std::size_t at = base; at < base + group_size; at += block_size) {
+    if (block_is_quiet(a + at, b + at, letters)) continue;
+    pass_quiet_blocks<ends>(run, a, quiet_from, at);
+    quiet_from = at + block_size;
+    if (!pass_busy_block<ends>(run, a, b, at, letters)) return false;
   }
-  const std::size_t after = after_last_line_end<ends>(a + base);
-  if (after == 0) {
-    run.pass_unended(count);
-  } else {
-    run.pass_ended(base + after, count, letters_from(a + base, after, letters));
-  }
+  pass_quiet_blocks<ends>(run, a, quiet_from, base + group_size);
   return true;
 }
 
 // The whole lines alike in a and b among their first `size` bytes, from the
-// start of a line, and the folded letters in them. A quiet block costs one
-// vector step; where its line ends lie is asked only once a block that is not
-// quiet, or the end, needs it.
+// start of a line, and the folded letters in them. A quiet group costs one
+// vector step; where its line ends lie is asked only once a group that is not
+// quiet, or the end, needs it. The last blocks, fewer than a group, are
+// tested one by one.
 template <LineEnds ends>
 inline PassedLines pass_alike_lines_counted(const unsigned char* a, const unsigned char* b, std::size_t size,
                                             FoldedLetters letters) {
   AlikeRun run;
   std::size_t quiet_from = 0;
   std::size_t base = 0;
+  for (; size - base >= group_size; base += group_size) {
+    if (block_is_quiet<group_size>(a + base, b + base, letters)) continue;
+    pass_quiet_blocks<ends>(run, a, quiet_from, base);
+    quiet_from = base + group_size;
+    if (!pass_busy_group<ends>(run, a, b, base, letters)) return run.passed();
+  }
   for (; size - base >= block_size; base += block_size) {
     if (block_is_quiet(a + base, b + base, letters)) continue;
     pass_quiet_blocks<ends>(run, a, quiet_from, base);
@@ -191,7 +249,10 @@ template <LineEnds ends>
 inline PassedLines pass_alike_lines_saturated(const unsigned char* a, const unsigned char* b, std::size_t size,
                                               FoldedLetters letters) {
   std::size_t base = 0;
-  while (size - base >= block_size && letters_when_alike(a + base, b + base, letters) <= block_size) {
+  while (size - base >= group_size && alike_when_lowered<group_size>(a + base, b + base, letters)) {
+    base += group_size;
+  }
+  while (size - base >= block_size && alike_when_lowered<block_size>(a + base, b + base, letters)) {
     base += block_size;
   }
   std::size_t stop = base;

@@ -60,9 +60,11 @@ TEST(ByteClassTest, PredicatesAreTheRulesClasses) {
   }
 }
 
-// The first small block, then two large blocks, each tested in two halves,
-// then small blocks and a tail shorter than one.
+// The first small block, then middle blocks up to a large block's worth,
+// then a large block, tested in two halves, then middle and small blocks and
+// a tail shorter than a small one.
 constexpr std::size_t small = byte_scan::small_block_size;
+constexpr std::size_t middle = byte_scan::middle_block_size;
 constexpr std::size_t large = byte_scan::block_size;
 constexpr std::size_t buffer_length = small + 2 * large + 2 * small + small / 2;
 const std::size_t places[] = {0,
@@ -74,6 +76,8 @@ const std::size_t places[] = {0,
                               small + 1,
                               2 * small - 1,
                               2 * small,
+                              small + middle - 1,
+                              small + middle,
                               small + large / 2 - 1,
                               small + large / 2,
                               small + large - 1,
@@ -187,6 +191,7 @@ void expect_every_block_test_agrees() {
 
 TEST(ByteScanTest, BlockTestsAgreeWithTheRules) {
   expect_every_block_test_agrees<byte_scan::small_block_size>();
+  expect_every_block_test_agrees<byte_scan::middle_block_size>();
   expect_every_block_test_agrees<byte_scan::block_size>();
 }
 

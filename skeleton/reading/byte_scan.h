@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "reading/byte_class.h"
+#include "reading/byte_places.h"
 #include "reading/vector_blocks.h"
 
 // Scans over buffered bytes a block at a time, so that skipping a long run of
@@ -18,10 +19,14 @@
 namespace byte_scan {
 
 // A run that ends soon ends in the first small block, found with one step;
-// a long one is crossed in large blocks, which measured fastest at this size.
-// Most scans stop at their first byte, which is tested alone first.
+// a long one is crossed in large blocks, which measured fastest at this size,
+// once a large block's worth of middle blocks is crossed, so that a run of a
+// few hundred bytes costs no large block; middle blocks then find the stop in
+// a large one. Most scans stop at their first byte, which is tested alone
+// first.
 constexpr std::size_t small_block_size = 32;
-constexpr std::size_t block_size = 1024;
+constexpr std::size_t middle_block_size = 256;
+constexpr std::size_t block_size = 512;
 
 // The bytes that stop each scan. For the block test each also gives a
 // weight per byte that exceeds its `threshold` exactly when the byte stops the
@@ -91,15 +96,16 @@ template <class Stop, std::size_t size>
 inline std::size_t first_stop_in_block(const unsigned char* p) {
   static_assert(size < 256, "an index must fit in a byte, below 0xFF");
   unsigned char first = 0xFF;
-  for (unsigned char i = 0; i < size; ++i) {
-    const auto here = static_cast<unsigned char>(i | (Stop::test(p[i]) ? 0 : 0xFF));
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto here = static_cast<unsigned char>(byte_places.at[i] | (Stop::test(p[i]) ? 0 : 0xFF));
     first = here < first ? here : first;
   }
   return first == 0xFF ? size : first;
 }
 
-// The large blocks from p: the first stop in them, or a place past none,
-// where fewer than a large block are left untested.
+// The blocks from p: the first stop in them, or a place before it, within
+// the middle block that holds it; or a place past none, where fewer than a
+// middle block are left untested.
 template <class Stop>
 inline const unsigned char* pass_large_blocks(const unsigned char* p, const unsigned char* end, bool avx2) {
 #ifdef CHECKERS_AVX2
@@ -107,7 +113,13 @@ inline const unsigned char* pass_large_blocks(const unsigned char* p, const unsi
 #else
   (void)avx2;
 #endif
-  while (static_cast<std::size_t>(end - p) >= block_size && !block_has_stop<Stop, block_size>(p)) p += block_size;
+  const auto left = [&] { return static_cast<std::size_t>(end - p); };
+  for (std::size_t crossed = 0; crossed < block_size; crossed += middle_block_size) {
+    if (left() < middle_block_size || block_has_stop<Stop, middle_block_size>(p)) return p;
+    p += middle_block_size;
+  }
+  while (left() >= block_size && !block_has_stop<Stop, block_size>(p)) p += block_size;
+  while (left() >= middle_block_size && !block_has_stop<Stop, middle_block_size>(p)) p += middle_block_size;
   return p;
 }
 

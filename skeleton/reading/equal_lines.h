@@ -5,6 +5,7 @@
 
 #include "reading/alike_run.h"
 #include "reading/byte_class.h"
+#include "reading/byte_places.h"
 #include "reading/vector_blocks.h"
 #include "status/io_status.h"
 #include "reading/reading.h"
@@ -32,6 +33,28 @@ inline unsigned char lowered(unsigned char c, FoldedLetters letters) {
   return static_cast<unsigned char>(c | (is_folded(c, letters) ? case_bit : 0));
 }
 
+// The block tests' forms of is_folded and is_line_end: 1 or 0, from bitwise
+// steps with no branch, which every compiler vectorizes; a test that may
+// stop early (||) is left as scalar code by some.
+inline unsigned char folded_bit(unsigned char c, FoldedLetters letters) {
+  return static_cast<unsigned char>((c == letters.first) | (c == letters.second));
+}
+template <LineEnds ends>
+constexpr unsigned char line_end_bit(unsigned char c) {
+  return static_cast<unsigned char>((c == carriage_return_byte) | ((ends == LineEnds::cr_or_lf) & (c == line_feed_byte)));
+}
+
+template <LineEnds ends>
+constexpr bool line_end_bits_agree() {
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((line_end_bit<ends>(byte) == 1) != is_line_end(byte, ends)) return false;
+  }
+  return true;
+}
+static_assert(line_end_bits_agree<LineEnds::cr>(), "a line end bit disagrees with its byte test");
+static_assert(line_end_bits_agree<LineEnds::cr_or_lf>(), "a line end bit disagrees with its byte test");
+
 // The smaller of two bytes.
 inline unsigned char smaller(unsigned char x, unsigned char y) { return x < y ? x : y; }
 
@@ -56,14 +79,13 @@ inline bool block_is_quiet(const unsigned char* a, const unsigned char* b, Folde
 // The place just after the last line end of the `size` bytes at a, 0 when
 // they hold none: the largest of a weight per byte, one vector step. The
 // weight is masked, not chosen, the line ends are fixed, and the places are
-// bytes, not the wide indices that the compiler would narrow step by step.
+// bytes (byte_places.h).
 template <LineEnds ends, std::size_t size = block_size>
 inline std::size_t after_last_line_end(const unsigned char* a) {
   static_assert(size < 256, "a place must fit in a byte");
   unsigned char last = 0;
-  for (unsigned char i = 0; i < size; ++i) {
-    const auto line_end = static_cast<unsigned char>(-static_cast<int>(is_line_end(a[i], ends)));
-    const auto here = static_cast<unsigned char>(line_end & (i + 1));
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto here = static_cast<unsigned char>(-line_end_bit<ends>(a[i]) & byte_places.at[i + 1]);
     last = here > last ? here : last;
   }
   return last;
@@ -86,7 +108,7 @@ inline std::size_t letters_when_alike(const unsigned char* a, const unsigned cha
   unsigned char count = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = a[i];
-    const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(c, letters)));
+    const auto folded = static_cast<unsigned char>(-folded_bit(c, letters));
     unexpected = static_cast<unsigned char>(unexpected | (c ^ b[i] ^ (folded & case_bit)));
     nearest_end = smaller(nearest_end, static_cast<unsigned char>(c ^ end_mark_byte));
     count = static_cast<unsigned char>(count + (folded & 1));
@@ -102,7 +124,7 @@ inline bool alike_when_lowered(const unsigned char* a, const unsigned char* b, F
   unsigned char nearest_end = 0xFF;
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char c = a[i];
-    const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(c, letters)));
+    const auto folded = static_cast<unsigned char>(-folded_bit(c, letters));
     unexpected = static_cast<unsigned char>(unexpected | (c ^ b[i] ^ (folded & case_bit)));
     nearest_end = smaller(nearest_end, static_cast<unsigned char>(c ^ end_mark_byte));
   }
@@ -110,16 +132,16 @@ inline bool alike_when_lowered(const unsigned char* a, const unsigned char* b, F
 }
 
 // The folded letters of the `size` bytes at a from byte `from` on. The
-// places are bytes, as the letters are, which the compiler vectorizes.
+// places are bytes (byte_places.h), as the letters are, which the compiler
+// vectorizes.
 template <std::size_t size = block_size>
 inline std::size_t letters_from(const unsigned char* a, std::size_t from, FoldedLetters letters) {
   static_assert(size < 256, "a place must fit in a byte");
   const auto first = static_cast<unsigned char>(from);
   unsigned char count = 0;
-  for (unsigned char i = 0; i < size; ++i) {
-    const auto folded = static_cast<unsigned char>(-static_cast<int>(is_folded(a[i], letters)));
-    const auto counted = static_cast<unsigned char>(-static_cast<int>(i >= first));
-    count = static_cast<unsigned char>(count + (folded & counted & 1));
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto counted = static_cast<unsigned char>(byte_places.at[i] >= first);
+    count = static_cast<unsigned char>(count + (folded_bit(a[i], letters) & counted));
   }
   return count;
 }
@@ -152,13 +174,13 @@ inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t
   }
 }
 
-// Tells the run of the `size` pairs at `base` when they are alike once their
-// letters are lowered and all lie among the first 255 bytes of the line begun
-// before them (so of their own lines too); false, telling nothing, when not.
+// Tells the run of the `size` pairs at `base`, whose letters_when_alike is
+// `count`, when they are alike once their letters are lowered and all lie
+// among the first 255 bytes of the line begun before them (so of their own
+// lines too); false, telling nothing, when not.
 template <LineEnds ends, std::size_t size>
-inline bool pass_lowered(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
+inline bool pass_lowered(AlikeRun& run, const unsigned char* a, std::size_t base, std::size_t count,
                          FoldedLetters letters) {
-  const std::size_t count = letters_when_alike<size>(a + base, b + base, letters);
   if (count > size || base + size > run.line_start() + compared_line_length) return false;
   const std::size_t after = after_last_line_end<ends, size>(a + base);
   if (after == 0) {
@@ -176,16 +198,18 @@ inline bool pass_lowered(AlikeRun& run, const unsigned char* a, const unsigned c
 template <LineEnds ends>
 inline bool pass_busy_block(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
                             FoldedLetters letters) {
-  if (pass_lowered<ends, block_size>(run, a, b, base, letters)) return true;
+  const std::size_t count = letters_when_alike(a + base, b + base, letters);
+  if (pass_lowered<ends, block_size>(run, a, base, count, letters)) return true;
   return run.pass(base, pair_masks(a + base, b + base, letters, ends));
 }
 
-// Tells the run of a group that is not quiet, at `base`; false when the run
-// ends in it. The group passes whole as a block does, or else block by block.
+// Tells the run of a group at `base`, whose letters_when_alike is `count`;
+// false when the run ends in it. The group passes whole as a block does, or
+// else block by block.
 template <LineEnds ends>
-inline bool pass_busy_group(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
-                            FoldedLetters letters) {
-  if (pass_lowered<ends, group_size>(run, a, b, base, letters)) return true;
+inline bool pass_group(AlikeRun& run, const unsigned char* a, const unsigned char* b, std::size_t base,
+                       std::size_t count, FoldedLetters letters) {
+  if (pass_lowered<ends, group_size>(run, a, base, count, letters)) return true;
   std::size_t quiet_from = base;
   for (std::size_t at = base; at < base + group_size; at += block_size) {
     if (block_is_quiet(a + at, b + at, letters)) continue;
@@ -200,19 +224,24 @@ inline bool pass_busy_group(AlikeRun& run, const unsigned char* a, const unsigne
 // The whole lines alike in a and b among their first `size` bytes, from the
 // start of a line, and the folded letters in them. A quiet group costs one
 // vector step; where its line ends lie is asked only once a group that is not
-// quiet, or the end, needs it. The last blocks, fewer than a group, are
-// tested one by one.
+// quiet, or the end, needs it. After a group with letters the next is taken
+// to have some too, as in an output penalised on every line, and is not
+// tested for quiet first. The last blocks, fewer than a group, are tested one
+// by one.
 template <LineEnds ends>
 inline PassedLines pass_alike_lines_counted(const unsigned char* a, const unsigned char* b, std::size_t size,
                                             FoldedLetters letters) {
   AlikeRun run;
   std::size_t quiet_from = 0;
   std::size_t base = 0;
+  bool lettered = false;
   for (; size - base >= group_size; base += group_size) {
-    if (block_is_quiet<group_size>(a + base, b + base, letters)) continue;
+    if (!lettered && block_is_quiet<group_size>(a + base, b + base, letters)) continue;
     pass_quiet_blocks<ends>(run, a, quiet_from, base);
     quiet_from = base + group_size;
-    if (!pass_busy_group<ends>(run, a, b, base, letters)) return run.passed();
+    const std::size_t count = letters_when_alike<group_size>(a + base, b + base, letters);
+    lettered = count != 0 && count <= group_size;
+    if (!pass_group<ends>(run, a, b, base, count, letters)) return run.passed();
   }
   for (; size - base >= block_size; base += block_size) {
     if (block_is_quiet(a + base, b + base, letters)) continue;

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Times each program on huge hostile outputs beside `cat` of the same file, and
-# on a small correct test beside /bin/true, and measures its peak resident
+# Times each program, as the default build links it (statically), on huge
+# hostile outputs beside `cat` of the same file, and on a small correct test
+# beside /bin/true (dynamically linked too), and measures its peak resident
 # memory, dynamically and statically linked. Prints a Markdown table.
 #   bash bench/run.sh [RUNS]      (default 10 timed runs per command)
 # BUILD_DIR (default build-bench) is where the programs are built, with a
@@ -110,7 +111,7 @@ cp gib-lines/olmo.out gib-lines/olmo.ok
 # `OK! 10 puncte` unless named.
 expect_ok() {
   local program=$1 verdict=${2:-OK! 10 puncte} screen status=0
-  screen=$("$bin/$program" output 3) || status=$?
+  screen=$("$static_bin/$program" output 3) || status=$?
   if [ "$status" -ne 0 ] || [[ "$screen" != *"Test 3 $verdict"* ]]; then
     echo "bench: $program did not accept its case (status $status): $screen" >&2
     exit 1
@@ -210,7 +211,7 @@ for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
   label=${entry#*:}
   expect_ok "$program"
   cat "$program.out" >/dev/null
-  paired_ratio 1.5 "$runs" 1 1 "cat $program.out" "$bin/$program output 3"
+  paired_ratio 1.5 "$runs" 1 1 "cat $program.out" "$static_bin/$program output 3"
   rss=$(peak_kib "$bin/$program" output 3)
   static_rss=$(peak_kib "$static_bin/$program" output 3)
   bar_row "$program: $label" 1.5
@@ -232,9 +233,9 @@ expect_judge_ok() {
 judge_row() {
   local expect=$1 label=$2 output=$3 program=$4
   shift 4
-  "$expect" "$bin/$program" "$@"
+  "$expect" "$static_bin/$program" "$@"
   cat "$output" >/dev/null
-  paired_ratio 1.5 "$runs" 1 1 "cat $output" "$bin/$program $*"
+  paired_ratio 1.5 "$runs" 1 1 "cat $output" "$static_bin/$program $*"
   rss=$(peak_kib "$bin/$program" "$@")
   static_rss=$(peak_kib "$static_bin/$program" "$@")
   bar_row "$label" 1.5
@@ -313,16 +314,16 @@ fi
 cd lines
 expect_ok olmo
 cat olmo.out olmo.ok >/dev/null
-paired_ratio 3 "$runs" 1 1 "cat olmo.out olmo.ok" "$bin/olmo output 3"
+paired_ratio 3 "$runs" 1 1 "cat olmo.out olmo.ok" "$static_bin/olmo output 3"
 rss=$(peak_kib "$bin/olmo" output 3)
 static_rss=$(peak_kib "$static_bin/olmo" output 3)
 bar_row "olmo: 100 MiB of equal 30-byte lines in both files (cat of both)" 3
 # The same through judge-olmo, both files ended by LF alone, named as CMS names them.
 ln -s olmo-lf.ok correct_output.txt
 ln -s olmo-lf.out user_output.txt
-expect_judge_ok "$bin/judge-olmo" /dev/null correct_output.txt user_output.txt
+expect_judge_ok "$static_bin/judge-olmo" /dev/null correct_output.txt user_output.txt
 cat olmo-lf.out olmo-lf.ok >/dev/null
-paired_ratio 3 "$runs" 1 1 "cat olmo-lf.out olmo-lf.ok" "$bin/judge-olmo /dev/null correct_output.txt user_output.txt"
+paired_ratio 3 "$runs" 1 1 "cat olmo-lf.out olmo-lf.ok" "$static_bin/judge-olmo /dev/null correct_output.txt user_output.txt"
 rss=$(peak_kib "$bin/judge-olmo" /dev/null correct_output.txt user_output.txt)
 static_rss=$(peak_kib "$static_bin/judge-olmo" /dev/null correct_output.txt user_output.txt)
 bar_row "judge-olmo: 100 MiB of equal 30-byte LF lines in both files (cat of both)" 3
@@ -334,7 +335,7 @@ olmo_lines_row() {
   cd "$folder"
   expect_ok olmo "$verdict"
   cat olmo.out olmo.ok >/dev/null
-  paired_ratio 3 "$runs" 1 1 "cat olmo.out olmo.ok" "$bin/olmo output 3"
+  paired_ratio 3 "$runs" 1 1 "cat olmo.out olmo.ok" "$static_bin/olmo output 3"
   rss=$(peak_kib "$bin/olmo" output 3)
   static_rss=$(peak_kib "$static_bin/olmo" output 3)
   bar_row "$label" 3

@@ -1,6 +1,6 @@
 // The two forms of every block test, the portable one and the AVX2 one, on
 // the same bytes: each blank scan, the line-stop scan and the pass over alike
-// lines must give the same answer in both, and the answer a plain walk over
+// lines (counting its letters, and not) must give the same answer in both, and the answer a plain walk over
 // the bytes gives. The bytes lie at every alignment (the first byte picks
 // it), up to the exact end of their allocation, so that a read past the end
 // is the sanitizer's finding.
@@ -58,9 +58,10 @@ const unsigned char* first_line_stop(const unsigned char* p, const unsigned char
 // The pass as its rules say it, line by line: within the whole blocks, before
 // the first pair that differs once X and O are lowered or holds the end mark,
 // each whole line whose X and O lie fewer than 255 bytes past the byte after
-// the line end before it.
+// the line end before it; once the letters cost nothing more, each whole
+// line, none counted.
 vector_blocks::PassedLines walk_alike_lines(const unsigned char* a, const unsigned char* b, std::size_t size,
-                                            LineEnds ends) {
+                                            LineEnds ends, vector_blocks::LetterCount count) {
   std::size_t limit = size - size % equal_lines::block_size;
   for (std::size_t i = 0; i < limit; ++i) {
     if (lowered(a[i]) != b[i] || is_end_mark(a[i])) limit = i;
@@ -68,7 +69,7 @@ vector_blocks::PassedLines walk_alike_lines(const unsigned char* a, const unsign
   vector_blocks::PassedLines passed = {0, 0};
   std::size_t counted = 0;
   for (std::size_t i = 0; i < limit; ++i) {
-    if (a[i] == 'X' || a[i] == 'O') {
+    if ((a[i] == 'X' || a[i] == 'O') && count == vector_blocks::LetterCount::counted) {
       if (i - passed.bytes >= equal_lines::compared_line_length) return passed;
       ++counted;
     }
@@ -114,8 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   require(find_line_stop(a.begin(), a.end(), ends, false) == line_stop);
   require(find_line_stop(a.begin(), a.end(), ends, avx2) == line_stop);
 
-  const vector_blocks::PassedLines walked = walk_alike_lines(a.begin(), b.begin(), length, ends);
-  require(same(equal_lines::pass_alike_lines(a.begin(), b.begin(), length, x_and_o, ends, false), walked));
-  require(same(equal_lines::pass_alike_lines(a.begin(), b.begin(), length, x_and_o, ends, avx2), walked));
+  for (const auto count : {vector_blocks::LetterCount::counted, vector_blocks::LetterCount::saturated}) {
+    const vector_blocks::PassedLines walked = walk_alike_lines(a.begin(), b.begin(), length, ends, count);
+    require(same(equal_lines::pass_alike_lines(a.begin(), b.begin(), length, x_and_o, ends, count, false), walked));
+    require(same(equal_lines::pass_alike_lines(a.begin(), b.begin(), length, x_and_o, ends, count, avx2), walked));
+  }
   return 0;
 }

@@ -236,6 +236,7 @@ TEST(ByteScanTest, TheCLibraryChoosesTheBlockTests) {
 
 // olmo's letters, as the pass over alike lines takes them.
 constexpr equal_lines::FoldedLetters x_and_o = {'X', 'O'};
+using equal_lines::LetterCount;
 
 bool rule_folded(unsigned char c) { return c == 'X' || c == 'O'; }
 unsigned char rule_lowered(unsigned char c) { return c == 'X' ? 'x' : c == 'O' ? 'o' : c; }
@@ -290,7 +291,8 @@ TEST(ByteScanTest, PairMasksAreTheRules) {
 
 // One case of the pass over alike lines: the output, the reference (the
 // output with its X and O lowered when empty), the line ends, and what the
-// pass must leave: the bytes passed and the X and O counted in them.
+// pass must leave: the bytes passed and the X and O counted in them, and the
+// bytes passed once the letters cost nothing more (none counted then).
 struct AlikeCase {
   std::string name;
   std::string output;
@@ -298,6 +300,7 @@ struct AlikeCase {
   LineEnds ends;
   std::size_t passed;
   std::size_t counted;
+  std::size_t passed_saturated;
 };
 
 std::string lowered_text(std::string text) {
@@ -324,31 +327,32 @@ std::string long_line(std::size_t length, std::size_t at, char filler = 'a') {
 }
 
 const AlikeCase alike_cases[] = {
-    {"alike_lines", times(line32, 4), "", LineEnds::cr, 127, 0},
-    {"an_x_on_every_line", times(x_line32, 4), "", LineEnds::cr, 127, 4},
-    {"x_in_both_files_stops", line32 + x_line32 + line32, line32 + x_line32 + line32, LineEnds::cr, 31, 0},
-    {"lower_case_against_upper_stops", line32 + lowered_text(x_line32), line32 + x_line32, LineEnds::cr, 31, 0},
-    {"end_mark_stops", times(x_line32, 2) + "\x1A" + line32.substr(1), "", LineEnds::cr, 63, 2},
+    {"alike_lines", times(line32, 4), "", LineEnds::cr, 127, 0, 127},
+    {"an_x_on_every_line", times(x_line32, 4), "", LineEnds::cr, 127, 4, 127},
+    {"x_in_both_files_stops", line32 + x_line32 + line32, line32 + x_line32 + line32, LineEnds::cr, 31, 0, 31},
+    {"lower_case_against_upper_stops", line32 + lowered_text(x_line32), line32 + x_line32, LineEnds::cr, 31, 0, 31},
+    {"end_mark_stops", times(x_line32, 2) + "\x1A" + line32.substr(1), "", LineEnds::cr, 63, 2, 63},
     // Only whole blocks are tested, and only whole lines passed.
-    {"short_tail_untested", times(x_line32, 2) + "X\r\n", "", LineEnds::cr, 63, 2},
-    {"letters_of_an_unended_line_not_counted", x_line32 + times("Xa", 40), "", LineEnds::cr, 31, 1},
-    {"many_letters", times("XO\r\n", 64), "", LineEnds::cr, 255, 128},
+    {"short_tail_untested", times(x_line32, 2) + "X\r\n", "", LineEnds::cr, 63, 2, 63},
+    {"letters_of_an_unended_line_not_counted", x_line32 + times("Xa", 40), "", LineEnds::cr, 31, 1, 31},
+    {"many_letters", times("XO\r\n", 64), "", LineEnds::cr, 255, 128, 255},
     // The 255-byte line: the letter at its last counted byte counts; one past
-    // it is left to the line-by-line check with its line.
-    {"x_at_byte_254_counts", long_line(300, 254) + times(x_line32, 2), "", LineEnds::cr, 333, 2},
-    {"x_at_byte_255_left", line32 + long_line(300, 255) + times(line32, 4), "", LineEnds::cr, 31, 0},
-    {"x_past_a_long_line_left", line32 + long_line(1000, 999) + times(line32, 4), "", LineEnds::cr, 31, 0},
+    // it is left to the line-by-line check with its line, unless the letters
+    // cost nothing more.
+    {"x_at_byte_254_counts", long_line(300, 254) + times(x_line32, 2), "", LineEnds::cr, 333, 2, 333},
+    {"x_at_byte_255_left", line32 + long_line(300, 255) + times(line32, 4), "", LineEnds::cr, 31, 0, 429},
+    {"x_past_a_long_line_left", line32 + long_line(1000, 999) + times(line32, 4), "", LineEnds::cr, 31, 0, 1129},
     // Counted from the byte after the line end (a LF after a CR, blanks before
     // the line's text): an X 256 bytes on is left, though the line-by-line
     // check, which starts the line at its text, counts it.
     {"indented_x_left", line32 + "  " + long_line(300, 253).substr(0, 253) + "X" + std::string(46, 'a') + "\r\n" +
                             times(line32, 4),
-     "", LineEnds::cr, 31, 0},
-    {"long_line_without_letters_passes", long_line(300, 300) + times(x_line32, 3), "", LineEnds::cr, 365, 2},
+     "", LineEnds::cr, 31, 0, 431},
+    {"long_line_without_letters_passes", long_line(300, 300) + times(x_line32, 3), "", LineEnds::cr, 365, 2, 365},
     // A lone LF ends a line only for a judge.
-    {"lf_lines_for_a_judge", times(std::string(10, 'a') + "X\n", 40), "", LineEnds::cr_or_lf, 480, 40},
+    {"lf_lines_for_a_judge", times(std::string(10, 'a') + "X\n", 40), "", LineEnds::cr_or_lf, 480, 40, 480},
     {"lf_lines_under_the_contest_rules", line32 + times(std::string(10, 'a') + "X\n", 40) + "\r\n", "", LineEnds::cr,
-     31, 0},
+     31, 0, 31},
 };
 
 class AlikeLinesTest : public testing::TestWithParam<AlikeCase> {};
@@ -360,9 +364,14 @@ TEST_P(AlikeLinesTest, PassesWholeLinesAndCountsTheirLetters) {
   const auto* a = reinterpret_cast<const unsigned char*>(c.output.data());
   const auto* b = reinterpret_cast<const unsigned char*>(reference.data());
   for (const bool avx2 : block_paths()) {
-    const vector_blocks::PassedLines passed = equal_lines::pass_alike_lines(a, b, c.output.size(), x_and_o, c.ends, avx2);
+    const vector_blocks::PassedLines passed =
+        equal_lines::pass_alike_lines(a, b, c.output.size(), x_and_o, c.ends, LetterCount::counted, avx2);
     EXPECT_EQ(passed.bytes, c.passed) << path_name(avx2);
     EXPECT_EQ(passed.folded, c.counted) << path_name(avx2);
+    const vector_blocks::PassedLines saturated =
+        equal_lines::pass_alike_lines(a, b, c.output.size(), x_and_o, c.ends, LetterCount::saturated, avx2);
+    EXPECT_EQ(saturated.bytes, c.passed_saturated) << path_name(avx2) << ", saturated";
+    EXPECT_EQ(saturated.folded, 0u) << path_name(avx2) << ", saturated";
   }
 }
 
@@ -372,8 +381,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlikeLinesTest, testing::ValuesIn(alike_cases),
 // The pass as its rules say it, byte by byte: before the first pair that
 // differs once X and O are lowered or holds the end mark, within the whole
 // blocks, each whole line whose X and O lie fewer than 255 bytes past the
-// byte after the line end before it.
-vector_blocks::PassedLines walked_alike_lines(const std::string& output, const std::string& reference, LineEnds ends) {
+// byte after the line end before it; once the letters cost nothing more,
+// each whole line, none counted.
+vector_blocks::PassedLines walked_alike_lines(const std::string& output, const std::string& reference, LineEnds ends,
+                                              LetterCount count) {
   std::size_t limit = output.size() - output.size() % equal_lines::block_size;
   for (std::size_t i = 0; i < limit; ++i) {
     const auto c = static_cast<unsigned char>(output[i]);
@@ -383,7 +394,7 @@ vector_blocks::PassedLines walked_alike_lines(const std::string& output, const s
   std::size_t counted = 0;
   for (std::size_t i = 0; i < limit; ++i) {
     const auto c = static_cast<unsigned char>(output[i]);
-    if (rule_folded(c)) {
+    if (rule_folded(c) && count == LetterCount::counted) {
       if (i - passed.bytes >= equal_lines::compared_line_length) return passed;
       ++counted;
     }
@@ -419,14 +430,18 @@ TEST(ByteScanTest, AlikeLinesOfEveryLengthPassAsTheRulesSay) {
           const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
           const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
           for (const LineEnds ends : both_line_ends) {
-            const vector_blocks::PassedLines expected = walked_alike_lines(a, b, ends);
-            for (const bool avx2 : block_paths()) {
-              const vector_blocks::PassedLines passed = equal_lines::pass_alike_lines(pa, pb, a.size(), x_and_o, ends, avx2);
-              const std::string what = "lines of " + std::to_string(length) + ", letter at " +
-                                       std::to_string(letter_at) + " every " + std::to_string(every) + ", ending " +
-                                       std::to_string(ending) + ", " + ends_name(ends) + path_name(avx2);
-              ASSERT_EQ(passed.bytes, expected.bytes) << what;
-              ASSERT_EQ(passed.folded, expected.folded) << what;
+            for (const LetterCount count : {LetterCount::counted, LetterCount::saturated}) {
+              const vector_blocks::PassedLines expected = walked_alike_lines(a, b, ends, count);
+              for (const bool avx2 : block_paths()) {
+                const vector_blocks::PassedLines passed =
+                    equal_lines::pass_alike_lines(pa, pb, a.size(), x_and_o, ends, count, avx2);
+                const std::string what =
+                    "lines of " + std::to_string(length) + ", letter at " + std::to_string(letter_at) + " every " +
+                    std::to_string(every) + ", ending " + std::to_string(ending) + ", " + ends_name(ends) +
+                    path_name(avx2) + (count == LetterCount::saturated ? ", saturated" : "");
+                ASSERT_EQ(passed.bytes, expected.bytes) << what;
+                ASSERT_EQ(passed.folded, expected.folded) << what;
+              }
             }
           }
         }

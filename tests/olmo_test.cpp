@@ -139,4 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
         graded(olmo, "indented_x_at_byte_256_amid_lines_alike", answer(alike + "   " + a255 + "x\r\n" + alike, alike + "   " + a255 + "X\r\n" + alike), "OK!", 10)),
     CaseName());
 
+// Once the score is 0 a letter costs nothing more, and lines alike are passed
+// without counting: what follows must still be graded as read one by one. An
+// indented line, read one by one, ends the first run of lines alike, so that
+// the next run starts at 0 points.
+const std::string at_zero_reference = lowered_alike + "ef\r\n";
+const std::string at_zero_output = penalised_alike + "  ef\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    LinesAlikeAtZeroPoints, OlmoTest,
+    testing::Values(
+        graded(olmo, "upper_case_in_both_at_zero", answer(at_zero_reference + alike + "aX\r\n" + alike, at_zero_output + alike + "aX\r\n" + alike), wrong, 0),
+        graded(olmo, "differing_line_at_zero", answer(at_zero_reference + alike + "ab\r\n" + alike, at_zero_output + alike + "ac\r\n" + alike), wrong, 0),
+        graded(olmo, "differing_after_byte_255_at_zero", answer(at_zero_reference + alike + a255 + "qx\r\n" + alike, at_zero_output + alike + a255 + "XO\r\n" + alike), penalty, 0),
+        graded(olmo, "end_mark_in_both_at_zero", answer(at_zero_reference + alike + "\x1A" + alike, at_zero_output + alike + "\x1A" + alike + "cd\r\n"), penalty, 0),
+        graded(olmo, "too_long_at_zero", answer(at_zero_reference + alike, at_zero_output + alike + "ab\r\n"), too_long, 0)),
+    CaseName());
+
 }  // namespace

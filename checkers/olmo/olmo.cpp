@@ -27,6 +27,12 @@ int lower_x_and_o(ShortText& line) {
   return count;
 }
 
+// Letters cost points only while there are points to take: at 0 the
+// penalty has saturated, and a letter more changes nothing.
+equal_lines::LetterCount letter_count(const TestRun& run) {
+  return run.score > 0 ? equal_lines::LetterCount::counted : equal_lines::LetterCount::saturated;
+}
+
 // Takes the penalty from the score, never below 0: a count of any size
 // leaves the score at 0 from 10 on.
 void take_points(TestRun& run, std::size_t count) {
@@ -59,7 +65,8 @@ Verdict check_olmo(TestRun& run) {
     if (candidate_line.view() != reference_line.view()) return Verdict(0, "Mesaj decodificat eronat");
     // Lines alike in both files once X and O are lowered match, and cost
     // what they would cost read one by one.
-    const std::size_t passed_penalties = skip_equal_lines(run.output, run.reference, penalty_letters);
+    const std::size_t passed_penalties =
+        skip_equal_lines(run.output, run.reference, penalty_letters, letter_count(run));
     if (passed_penalties > 0) {
       take_points(run, passed_penalties);
       penalised = true;

@@ -218,36 +218,62 @@ template <LineEnds ends>
   return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
+// A group's four blocks are tested apart and their results joined two by two
+// at the end, in place of one running result: a chain through every block
+// would make each block wait for the one before it.
+[[gnu::target("avx2")]] inline __m256i either(__m256i x, __m256i y, __m256i z, __m256i w) {
+  return _mm256_or_si256(_mm256_or_si256(x, y), _mm256_or_si256(z, w));
+}
+
+// Each byte not 0 where the pair differs or the output holds a folded letter
+// or the end mark.
+[[gnu::target("avx2")]] inline __m256i busy_bytes(const unsigned char* a, const unsigned char* b, __m256i table) {
+  const __m256i output = load(a);
+  return _mm256_or_si256(_mm256_xor_si256(output, load(b)), special_of(output, table));
+}
+
 // True when the four blocks of pairs at a and b are alike as they stand and
 // hold neither the end mark nor a folded letter: most blocks of most outputs.
 [[gnu::target("avx2")]] inline bool group_is_quiet(const unsigned char* a, const unsigned char* b, __m256i table) {
-  __m256i busy = _mm256_setzero_si256();
-  for (std::size_t at = 0; at < 4 * block; at += block) {
-    const __m256i output = load(a + at);
-    busy = _mm256_or_si256(busy, _mm256_or_si256(_mm256_xor_si256(output, load(b + at)), special_of(output, table)));
-  }
+  const __m256i busy = either(busy_bytes(a, b, table), busy_bytes(a + block, b + block, table),
+                              busy_bytes(a + 2 * block, b + 2 * block, table),
+                              busy_bytes(a + 3 * block, b + 3 * block, table));
   return _mm256_testz_si256(busy, busy) != 0;
+}
+
+// Each byte not 0 where the pair differs once the output's folded letter is
+// lowered, or where the output holds the end mark; `special` gets each byte
+// set where the output holds a folded letter or the end mark. A letter
+// differs from its pair by its case bit alone, every other byte by nothing.
+[[gnu::target("avx2")]] inline __m256i unexpected_bytes(const unsigned char* a, const unsigned char* b, __m256i table,
+                                                       __m256i& special) {
+  const __m256i output = load(a);
+  special = special_of(output, table);
+  const __m256i difference = _mm256_xor_si256(output, load(b));
+  const __m256i unexpected = _mm256_xor_si256(difference, _mm256_and_si256(special, _mm256_set1_epi8(0x20)));
+  return _mm256_or_si256(unexpected, equal_to(output, end_mark_byte));
 }
 
 // True when the four blocks of pairs at a and b are alike once the output's
 // folded letters are lowered and hold no end mark; `letters` gets the count
-// of the folded letters, in four 64-bit lanes. A letter differs from its pair
-// by its case bit alone, every other byte by nothing.
+// of the folded letters, in four 64-bit lanes (each special byte is -1, and
+// an end mark fails the test).
 [[gnu::target("avx2")]] inline bool group_is_alike(const unsigned char* a, const unsigned char* b, __m256i table,
                                                    __m256i& letters) {
-  const __m256i case_bits = _mm256_set1_epi8(0x20);
-  __m256i mismatched = _mm256_setzero_si256();
-  __m256i counts = _mm256_setzero_si256();
-  for (std::size_t at = 0; at < 4 * block; at += block) {
-    const __m256i output = load(a + at);
-    const __m256i special = special_of(output, table);
-    const __m256i difference = _mm256_xor_si256(output, load(b + at));
-    const __m256i unexpected = _mm256_xor_si256(difference, _mm256_and_si256(special, case_bits));
-    mismatched = _mm256_or_si256(mismatched, _mm256_or_si256(unexpected, equal_to(output, end_mark_byte)));
-    counts = _mm256_sub_epi8(counts, special);
-  }
-  letters = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+  __m256i first, second, third, fourth;
+  const __m256i mismatched = either(unexpected_bytes(a, b, table, first),
+                                    unexpected_bytes(a + block, b + block, table, second),
+                                    unexpected_bytes(a + 2 * block, b + 2 * block, table, third),
+                                    unexpected_bytes(a + 3 * block, b + 3 * block, table, fourth));
+  const __m256i negated = _mm256_add_epi8(_mm256_add_epi8(first, second), _mm256_add_epi8(third, fourth));
+  letters = _mm256_sad_epu8(_mm256_sub_epi8(_mm256_setzero_si256(), negated), _mm256_setzero_si256());
   return _mm256_testz_si256(mismatched, mismatched) != 0;
+}
+
+// The same test where the count is not needed: the compiler drops its steps.
+[[gnu::target("avx2")]] inline bool group_is_alike(const unsigned char* a, const unsigned char* b, __m256i table) {
+  __m256i letters;
+  return group_is_alike(a, b, table, letters);
 }
 
 [[gnu::target("avx2")]] inline std::size_t lane_sum(__m256i lanes) {
@@ -282,6 +308,37 @@ template <LineEnds ends>
   return 0;
 }
 
+// The place just after the last line end among the whole blocks [from, to)
+// of a, 0 when they hold none: four blocks a step backwards while four are
+// left, then block by block.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] std::size_t after_last_line_end_in(const unsigned char* a, std::size_t from,
+                                                                 std::size_t to) {
+  for (; to - from >= 4 * block; to -= 4 * block) {
+    const std::size_t after = after_last_line_end<ends>(a + to - 4 * block);
+    if (after != 0) return to - 4 * block + after;
+  }
+  for (; to > from; to -= block) {
+    const std::uint32_t line_ends = mask_of(line_ends_of<ends>(load(a + to - block)));
+    if (line_ends != 0) return to - block + equal_lines::highest_bit(line_ends) + 1;
+  }
+  return 0;
+}
+
+// The place just after the last line end before byte `stop` of a, 0 when
+// there is none: the start of the line that holds that byte, which lies in
+// a whole block or just past the last one.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] std::size_t line_start_before(const unsigned char* a, std::size_t stop) {
+  const std::size_t base = stop - stop % block;
+  if (stop > base) {
+    const std::uint32_t line_ends =
+        mask_of(line_ends_of<ends>(load(a + base))) & equal_lines::bits_below<std::uint32_t>(stop - base);
+    if (line_ends != 0) return base + equal_lines::highest_bit(line_ends) + 1;
+  }
+  return after_last_line_end_in<ends>(a, 0, base);
+}
+
 // The groups of four blocks passed whole since the run's books were last
 // kept: where the line being passed begins, whether a line end among them
 // moved it, and their folded letters, each fewer than 255 bytes past the
@@ -304,8 +361,13 @@ class AlikeGroups {
 
   [[gnu::target("avx2")]] void pass(std::size_t base, std::size_t after_last_end, __m256i letters) {
     letters_ = _mm256_add_epi64(letters_, letters);
-    if (after_last_end == 0) return;
-    line_start_ = base + after_last_end;
+    if (after_last_end != 0) pass_line_end(base + after_last_end);
+  }
+
+  // A line end of quiet groups, found once a later group needs it: the
+  // line being passed begins at `line_start`.
+  void pass_line_end(std::size_t line_start) {
+    line_start_ = line_start;
     ended_ = true;
   }
 
@@ -349,23 +411,34 @@ template <LineEnds ends>
   return true;
 }
 
+// Tells the groups the last line end of the quiet groups [from, to), if any.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] void pass_quiet_groups(AlikeGroups& groups, const unsigned char* a,
+                                                      std::size_t from, std::size_t to) {
+  const std::size_t after = after_last_line_end_in<ends>(a, from, to);
+  if (after != 0) groups.pass_line_end(after);
+}
+
 // Four blocks a step: one test while they are quiet, and after a group with
 // letters a second test that passes them too, alike once lowered, and gives
 // their count; a group that fails both is kept in the books block by block.
+// Of a run of quiet groups only the last line end matters, as no letter lies
+// between them, so it is looked for from the last group back, once a group
+// that is not quiet, or the end, needs it.
 template <LineEnds ends>
-[[gnu::target("avx2,popcnt")]] PassedLines pass_alike(const unsigned char* a, const unsigned char* b,
-                                                      std::size_t size, FoldedLetters letters) {
+[[gnu::target("avx2,popcnt")]] PassedLines pass_alike_counted(const unsigned char* a, const unsigned char* b,
+                                                              std::size_t size, FoldedLetters letters) {
   const __m256i table = special_table(letters);
   equal_lines::AlikeRun run;
   AlikeGroups groups;
   groups.restart(0);
   std::size_t base = 0;
+  std::size_t quiet_from = 0;
   bool letters_met = false;
   for (; size - base >= 4 * block; base += 4 * block) {
-    if (!letters_met && group_is_quiet(a + base, b + base, table)) {
-      groups.pass(base, after_last_line_end<ends>(a + base), _mm256_setzero_si256());
-      continue;
-    }
+    if (!letters_met && group_is_quiet(a + base, b + base, table)) continue;
+    if (quiet_from < base) pass_quiet_groups<ends>(groups, a, quiet_from, base);
+    quiet_from = base + 4 * block;
     __m256i group_letters;
     const bool alike = group_is_alike(a + base, b + base, table, group_letters);
     letters_met = _mm256_testz_si256(group_letters, group_letters) == 0;
@@ -377,11 +450,41 @@ template <LineEnds ends>
     if (!pass_group_by_masks<ends>(run, a, b, base, letters)) return run.passed();
     groups.restart(run.line_start());
   }
+  pass_quiet_groups<ends>(groups, a, quiet_from, base);
   groups.keep_books(run, a, base, table);
   for (; size - base >= block; base += block) {
     if (!run.pass(base, masks_of<ends>(a + base, b + base, letters))) break;
   }
   return run.passed();
+}
+
+// Once the letters cost nothing more: four blocks a step, one test while they
+// are quiet, and after a group with letters one that passes them too, alike
+// once lowered, with no count and no watch on the lines' lengths. The run
+// ends before the line of the first stop.
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] PassedLines pass_alike_saturated(const unsigned char* a, const unsigned char* b,
+                                                                std::size_t size, FoldedLetters letters) {
+  const __m256i table = special_table(letters);
+  std::size_t base = 0;
+  bool letters_met = false;
+  for (; size - base >= 4 * block; base += 4 * block) {
+    if (!letters_met && group_is_quiet(a + base, b + base, table)) continue;
+    letters_met = true;
+    if (!group_is_alike(a + base, b + base, table)) break;
+  }
+  for (; size - base >= block; base += block) {
+    const std::uint32_t stops = masks_of<ends>(a + base, b + base, letters).stops;
+    if (stops != 0) return {line_start_before<ends>(a, base + equal_lines::lowest_bit(stops)), 0};
+  }
+  return {line_start_before<ends>(a, base), 0};
+}
+
+template <LineEnds ends>
+[[gnu::target("avx2,popcnt")]] PassedLines pass_alike(const unsigned char* a, const unsigned char* b,
+                                                      std::size_t size, FoldedLetters letters, LetterCount count) {
+  if (count == LetterCount::saturated) return pass_alike_saturated<ends>(a, b, size, letters);
+  return pass_alike_counted<ends>(a, b, size, letters);
 }
 
 }  // namespace
@@ -404,9 +507,9 @@ template <LineEnds ends>
 }
 
 [[gnu::target("avx2,popcnt")]] PassedLines pass_alike_lines_avx2(const unsigned char* a, const unsigned char* b, std::size_t size,
-                                  FoldedLetters letters, LineEnds ends) {
-  if (ends == LineEnds::cr_or_lf) return pass_alike<LineEnds::cr_or_lf>(a, b, size, letters);
-  return pass_alike<LineEnds::cr>(a, b, size, letters);
+                                  FoldedLetters letters, LineEnds ends, LetterCount count) {
+  if (ends == LineEnds::cr_or_lf) return pass_alike<LineEnds::cr_or_lf>(a, b, size, letters, count);
+  return pass_alike<LineEnds::cr>(a, b, size, letters, count);
 }
 
 }  // namespace vector_blocks

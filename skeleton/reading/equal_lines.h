@@ -17,6 +17,7 @@
 namespace equal_lines {
 
 using vector_blocks::FoldedLetters;
+using vector_blocks::LetterCount;
 
 constexpr unsigned char case_bit = 0x20;
 
@@ -150,8 +151,8 @@ inline bool pass_busy_block(AlikeRun& run, const unsigned char* a, const unsigne
 // vector step; where its line ends lie is asked only once a block that is not
 // quiet, or the end, needs it.
 template <LineEnds ends>
-inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
-                                             FoldedLetters letters) {
+inline PassedLines pass_alike_lines_counted(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                            FoldedLetters letters) {
   AlikeRun run;
   std::size_t quiet_from = 0;
   std::size_t base = 0;
@@ -165,20 +166,63 @@ inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsig
   return run.passed();
 }
 
+// The place just after the last line end before byte `stop` of a, 0 when
+// there is none: the start of the line that holds that byte. Byte by byte
+// within its block, then a block at a time backwards.
+template <LineEnds ends>
+inline std::size_t line_start_before(const unsigned char* a, std::size_t stop) {
+  std::size_t base = stop - stop % block_size;
+  for (std::size_t after = stop; after > base; --after) {
+    if (is_line_end(a[after - 1], ends)) return after;
+  }
+  while (base > 0) {
+    base -= block_size;
+    const std::size_t after = after_last_line_end<ends>(a + base);
+    if (after != 0) return base + after;
+  }
+  return 0;
+}
+
+// The same pass once the letters cost nothing more (LetterCount::saturated):
+// every block alike once they are lowered is passed, whatever its letters and
+// its lines' lengths, up to the first that is not, and the run ends before
+// the line of that block's first stop.
+template <LineEnds ends>
+inline PassedLines pass_alike_lines_saturated(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                              FoldedLetters letters) {
+  std::size_t base = 0;
+  while (size - base >= block_size && letters_when_alike(a + base, b + base, letters) <= block_size) {
+    base += block_size;
+  }
+  std::size_t stop = base;
+  if (size - base >= block_size) stop += lowest_bit(pair_masks(a + base, b + base, letters, ends).stops);
+  return {line_start_before<ends>(a, stop), 0};
+}
+
+template <LineEnds ends>
 inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
-                                             FoldedLetters letters, LineEnds ends) {
-  if (ends == LineEnds::cr_or_lf) return pass_alike_lines_portable<LineEnds::cr_or_lf>(a, b, size, letters);
-  return pass_alike_lines_portable<LineEnds::cr>(a, b, size, letters);
+                                             FoldedLetters letters, LetterCount count) {
+  if (count == LetterCount::saturated) return pass_alike_lines_saturated<ends>(a, b, size, letters);
+  return pass_alike_lines_counted<ends>(a, b, size, letters);
+}
+
+inline PassedLines pass_alike_lines_portable(const unsigned char* a, const unsigned char* b, std::size_t size,
+                                             FoldedLetters letters, LineEnds ends, LetterCount count) {
+  if (ends == LineEnds::cr_or_lf) return pass_alike_lines_portable<LineEnds::cr_or_lf>(a, b, size, letters, count);
+  return pass_alike_lines_portable<LineEnds::cr>(a, b, size, letters, count);
 }
 
 inline PassedLines pass_alike_lines(const unsigned char* a, const unsigned char* b, std::size_t size,
-                                    FoldedLetters letters, LineEnds ends, bool avx2 = vector_blocks::avx2_chosen()) {
+                                    FoldedLetters letters, LineEnds ends, LetterCount count,
+                                    bool avx2 = vector_blocks::avx2_chosen()) {
 #ifdef CHECKERS_AVX2
-  if (avx2 && vector_blocks::avx2_takes(letters)) return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends);
+  if (avx2 && vector_blocks::avx2_takes(letters)) {
+    return vector_blocks::pass_alike_lines_avx2(a, b, size, letters, ends, count);
+  }
 #else
   (void)avx2;
 #endif
-  return pass_alike_lines_portable(a, b, size, letters, ends);
+  return pass_alike_lines_portable(a, b, size, letters, ends, count);
 }
 
 }  // namespace equal_lines
@@ -186,20 +230,22 @@ inline PassedLines pass_alike_lines(const unsigned char* a, const unsigned char*
 // Consumes from both files, among the bytes both have buffered, the longest
 // run of whole lines that are the same in both once the output's (a's) folded
 // letters are lowered and that hold no end mark; returns the folded letters
-// of those lines that the line-by-line check would count. Called where both
+// of those lines that the line-by-line check would count, or 0 when `count`
+// says that they cost nothing more (LetterCount::saturated). Called where both
 // files are just past a line end (or at their start): reading the lines one
 // by one would give the same lines in the same places, and leave both files
 // where this leaves them (a LF after the last line end is a blank byte the
 // next blank scan skips). Reads nothing from the files and does nothing while
 // a code is pending.
-inline std::size_t skip_equal_lines(TextFile& a, TextFile& b, equal_lines::FoldedLetters letters) {
+inline std::size_t skip_equal_lines(TextFile& a, TextFile& b, equal_lines::FoldedLetters letters,
+                                    equal_lines::LetterCount count) {
   if (io_pending() || a.mode() != FileMode::reading || b.mode() != FileMode::reading) return 0;
   const unsigned char* const pa = a.begin_unread();
   const unsigned char* const pb = b.begin_unread();
   const auto buffered_a = static_cast<std::size_t>(a.end_unread() - pa);
   const auto buffered_b = static_cast<std::size_t>(b.end_unread() - pb);
   const std::size_t buffered = buffered_a < buffered_b ? buffered_a : buffered_b;
-  const equal_lines::PassedLines passed = equal_lines::pass_alike_lines(pa, pb, buffered, letters, a.line_ends());
+  const equal_lines::PassedLines passed = equal_lines::pass_alike_lines(pa, pb, buffered, letters, a.line_ends(), count);
   a.consume(passed.bytes);
   b.consume(passed.bytes);
   return passed.folded;

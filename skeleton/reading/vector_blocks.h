@@ -50,6 +50,12 @@ struct PassedLines {
   std::size_t folded;
 };
 
+// Whether a pass over alike lines counts the folded letters, each among the
+// first 255 bytes of its line as the line-by-line check counts them, or only
+// lowers them: once the penalty they cost has saturated, a letter more changes
+// nothing, and neither the letters nor the lines' lengths need watching.
+enum class LetterCount { counted, saturated };
+
 #ifdef CHECKERS_AVX2
 // True when the C library lets AVX2 (and POPCNT) be used; read once, as the
 // program starts, from its record of the CPU: no probe of our own.
@@ -68,7 +74,7 @@ PairMasks pair_masks_avx2(const unsigned char* a, const unsigned char* b, Folded
 // their start: equal_lines.h's pass, its blocks tested in AVX2, for letters
 // it takes (avx2_takes).
 PassedLines pass_alike_lines_avx2(const unsigned char* a, const unsigned char* b, std::size_t size,
-                                  FoldedLetters letters, LineEnds ends);
+                                  FoldedLetters letters, LineEnds ends, LetterCount count);
 #endif
 
 // Whether the scans take their AVX2 blocks: never in a build without them.

@@ -4,6 +4,8 @@
 // the linker for the portable code's.
 #include "reading/vector_blocks.h"
 
+#include <array>
+
 #include <immintrin.h>
 // The C library's header is written for C, whose _Bool GCC's C++ takes and
 // clang's does not: it is C++'s bool, and is named so only around the header.
@@ -48,51 +50,139 @@ template <LineEnds ends>
   return _mm256_or_si256(cr, equal_to(bytes, line_feed_byte));
 }
 
-// Each scan gives a weight per byte that exceeds its threshold exactly when
-// the byte stops the scan, as the portable block test does (byte_scan.h), so
-// that many blocks need only their largest weight.
-// A blank scan: the byte itself, made 0xFF at the end mark and, when the scan
-// keeps to its line, at a line end.
-template <bool keep_cr, LineEnds ends>
-struct BlankWeights {
-  static constexpr unsigned char threshold = highest_blank_byte;
-  [[gnu::target("avx2")]] static __m256i of(const unsigned char* p) {
-    const __m256i bytes = load(p);
-    __m256i made_stops = equal_to(bytes, end_mark_byte);
-    if (keep_cr) made_stops = _mm256_or_si256(made_stops, line_ends_of<ends>(bytes));
-    return _mm256_or_si256(bytes, made_stops);
-  }
+// The block at p, loaded once for all the tests of a scan. A plain load the
+// compiler folds into each instruction that takes the bytes, which loads the
+// block once for each, twice over where it straddles two cache lines; lddqu,
+// the same unaligned load, it keeps as an instruction of its own.
+[[gnu::target("avx2")]] inline __m256i load_once(const unsigned char* p) {
+  return _mm256_lddqu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// A table that pshufb looks each byte up in by its low four bits; a byte
+// from 0x80 up looks up 0.
+using LowBitsTable = std::array<unsigned char, 16>;
+
+struct TableEntry {
+  unsigned char low_bits_of;
+  unsigned char value;
 };
 
-// A line scan: 0xFF at a line end or the end mark, 0 elsewhere.
+constexpr LowBitsTable table_with(unsigned char filler, TableEntry first, TableEntry second) {
+  LowBitsTable table{};
+  for (unsigned char& entry : table) entry = filler;
+  table[first.low_bits_of & 15U] = first.value;
+  table[second.low_bits_of & 15U] = second.value;
+  return table;
+}
+
+constexpr unsigned char looked_up(const LowBitsTable& table, unsigned char c) {
+  return c >= 0x80 ? 0 : table[c & 15U];
+}
+
+// The line stops found with one lookup and one compare. Under the contest's
+// rules CR and the end mark differ in their low bits: the table holds each at
+// its own, and 0x80 elsewhere, which no byte below 0x80 equals; a stop is a
+// byte equal to its entry. For a judge LF and the end mark share their low
+// bits and no other byte with them lies below the end mark: the table holds
+// for each low bits the byte above the stops that have them, 0 where none
+// do; a stop is a byte below its entry.
+constexpr LowBitsTable contest_line_stops =
+    table_with(0x80, {carriage_return_byte, carriage_return_byte}, {end_mark_byte, end_mark_byte});
+constexpr LowBitsTable judge_line_stops_bounds =
+    table_with(0, {carriage_return_byte, carriage_return_byte + 1}, {end_mark_byte, end_mark_byte + 1});
+
+constexpr bool line_stop_tables_agree_with_the_rules() {
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((looked_up(contest_line_stops, byte) == byte) != is_line_stop(byte, LineEnds::cr)) return false;
+    if ((looked_up(judge_line_stops_bounds, byte) > byte) != is_line_stop(byte, LineEnds::cr_or_lf)) return false;
+  }
+  return true;
+}
+static_assert(line_stop_tables_agree_with_the_rules(), "a table of line stops disagrees with the byte classes");
+
+[[gnu::target("avx2")]] inline __m256i both_lanes(const LowBitsTable& table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// Nonzero in each byte that is a line end or the end mark, zero elsewhere.
 template <LineEnds ends>
-struct LineWeights {
-  static constexpr unsigned char threshold = 0;
-  [[gnu::target("avx2")]] static __m256i of(const unsigned char* p) {
-    const __m256i bytes = load(p);
-    return _mm256_or_si256(line_ends_of<ends>(bytes), equal_to(bytes, end_mark_byte));
+[[gnu::target("avx2")]] inline __m256i line_stops_of(__m256i bytes) {
+  if (ends == LineEnds::cr) {
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(both_lanes(contest_line_stops), bytes), bytes);
+  }
+  return _mm256_subs_epu8(_mm256_shuffle_epi8(both_lanes(judge_line_stops_bounds), bytes), bytes);
+}
+
+// The stops of a scan in two parts, each found in many blocks at once: for
+// a blank scan every byte above the highest blank byte, from the largest
+// byte of each place; and the few stops at or below it, which `flagged` makes
+// nonzero. The portable block test's weights (byte_scan.h) say the same.
+// A blank scan: the end mark, and when it keeps to its line, a line end.
+template <bool keep_cr, LineEnds ends>
+struct BlankScan {
+  static constexpr bool stops_above_blanks = true;
+  [[gnu::target("avx2")]] static __m256i flagged(__m256i bytes) {
+    if (keep_cr) return line_stops_of<ends>(bytes);
+    return equal_to(bytes, end_mark_byte);
   }
 };
 
-// One bit per byte whose weight is at most the threshold.
-[[gnu::target("avx2")]] inline std::uint32_t passing(__m256i weights, __m256i threshold) {
-  return mask_of(_mm256_cmpeq_epi8(_mm256_max_epu8(weights, threshold), threshold));
+// A line scan: a line end or the end mark, whatever the byte's value.
+template <LineEnds ends>
+struct LineScan {
+  static constexpr bool stops_above_blanks = false;
+  [[gnu::target("avx2")]] static __m256i flagged(__m256i bytes) { return line_stops_of<ends>(bytes); }
+};
+
+// Nonzero in each byte where blocks stop the scan, from their largest bytes
+// and their flagged ones taken together.
+template <class Scan>
+[[gnu::target("avx2")]] inline __m256i stops_of(__m256i largest, __m256i flagged) {
+  if (!Scan::stops_above_blanks) return flagged;
+  return _mm256_or_si256(flagged, _mm256_subs_epu8(largest, _mm256_set1_epi8(highest_blank_byte)));
+}
+
+// The blocks tested together while no byte stops the scan. Each costs its
+// own three or four vector operations; the step's one test and its branch
+// are shared, and at eight blocks a step a long run of blanks cost the least
+// measured (four: a few per cent more, sixteen: no less).
+constexpr std::size_t step_blocks = 8;
+
+// True when a byte of the step's blocks from p stops the scan: each block
+// loaded once, their largest bytes and their flags gathered apart, and one
+// test of both.
+template <class Scan>
+[[gnu::target("avx2")]] inline bool step_has_stop(const unsigned char* p) {
+  __m256i largest = load_once(p);
+  __m256i flagged = Scan::flagged(largest);
+#pragma GCC unroll 8
+  for (std::size_t at = block; at < step_blocks * block; at += block) {
+    const __m256i bytes = load_once(p + at);
+    largest = _mm256_max_epu8(largest, bytes);
+    flagged = _mm256_or_si256(flagged, Scan::flagged(bytes));
+  }
+  const __m256i stops = stops_of<Scan>(largest, flagged);
+  return _mm256_testz_si256(stops, stops) == 0;
+}
+
+// One bit per byte of the block at p that stops the scan.
+template <class Scan>
+[[gnu::target("avx2")]] inline std::uint32_t stops_in_block(const unsigned char* p) {
+  const __m256i bytes = load_once(p);
+  return ~mask_of(equal_to(stops_of<Scan>(bytes, Scan::flagged(bytes)), 0));
 }
 
 // The first stop among the whole blocks from p, or where the untested tail
-// begins. Four blocks a step while no byte stops the scan, their largest
-// weights taken together; then block by block to the stop.
-template <class Weights>
+// begins: a step at a time while no byte stops the scan, then block by block
+// to the stop.
+template <class Scan>
 [[gnu::target("avx2,popcnt")]] const unsigned char* first_stop(const unsigned char* p, const unsigned char* end) {
-  const __m256i threshold = _mm256_set1_epi8(static_cast<char>(Weights::threshold));
-  while (static_cast<std::size_t>(end - p) >= 4 * block) {
-    const __m256i largest = _mm256_max_epu8(_mm256_max_epu8(Weights::of(p), Weights::of(p + block)),
-                                            _mm256_max_epu8(Weights::of(p + 2 * block), Weights::of(p + 3 * block)));
-    if (passing(largest, threshold) != ~std::uint32_t{0}) break;
-    p += 4 * block;
+  while (static_cast<std::size_t>(end - p) >= step_blocks * block && !step_has_stop<Scan>(p)) {
+    p += step_blocks * block;
   }
   while (static_cast<std::size_t>(end - p) >= block) {
-    const std::uint32_t stops = ~passing(Weights::of(p), threshold);
+    const std::uint32_t stops = stops_in_block<Scan>(p);
     if (stops != 0) return p + __builtin_ctz(stops);
     p += block;
   }
@@ -401,14 +491,14 @@ template <LineEnds ends>
 
 [[gnu::target("avx2,popcnt")]] const unsigned char* find_blank_stop_avx2(const unsigned char* p, const unsigned char* end, bool keep_cr,
                                           LineEnds ends) {
-  if (!keep_cr) return first_stop<BlankWeights<false, LineEnds::cr>>(p, end);
-  if (ends == LineEnds::cr_or_lf) return first_stop<BlankWeights<true, LineEnds::cr_or_lf>>(p, end);
-  return first_stop<BlankWeights<true, LineEnds::cr>>(p, end);
+  if (!keep_cr) return first_stop<BlankScan<false, LineEnds::cr>>(p, end);
+  if (ends == LineEnds::cr_or_lf) return first_stop<BlankScan<true, LineEnds::cr_or_lf>>(p, end);
+  return first_stop<BlankScan<true, LineEnds::cr>>(p, end);
 }
 
 [[gnu::target("avx2,popcnt")]] const unsigned char* find_line_stop_avx2(const unsigned char* p, const unsigned char* end, LineEnds ends) {
-  if (ends == LineEnds::cr_or_lf) return first_stop<LineWeights<LineEnds::cr_or_lf>>(p, end);
-  return first_stop<LineWeights<LineEnds::cr>>(p, end);
+  if (ends == LineEnds::cr_or_lf) return first_stop<LineScan<LineEnds::cr_or_lf>>(p, end);
+  return first_stop<LineScan<LineEnds::cr>>(p, end);
 }
 
 [[gnu::target("avx2,popcnt")]] PairMasks pair_masks_avx2(const unsigned char* a, const unsigned char* b, FoldedLetters letters, LineEnds ends) {

@@ -154,15 +154,16 @@ TEST(ByteScanTest, LineScanStopsWhereTheRulesSay) {
   }
 }
 
-// Every length up to past two steps of the scans' large blocks (256 bytes,
-// after the first small block), with a stop at every place or none: a stop in
-// each block of 32 of a step, in the blocks of a tail of 32 to 255 bytes after
-// a step, and in the last bytes tested one by one. The buffer ends with its bytes, so that a read past
+// Every length up to past two of the portable scans' large blocks (after the
+// first small block and a large block's worth of middle blocks), and so past
+// several of the AVX2 scans' shorter steps, with a stop at every place or
+// none: a stop in each block of 32 of a step, in the blocks of a tail of 32 to
+// 255 bytes after a step, and in the last bytes tested one by one. The buffer ends with its bytes, so that a read past
 // them is the sanitizer's finding. Each kind of stop a block test finds its
 // own way: a byte above the blanks, the end mark, and each line end.
 TEST(ByteScanTest, ScansStopAtEveryPlaceOfEveryLength) {
   constexpr unsigned char stops[] = {'x', 0x1A, 0x0D, 0x0A};
-  for (std::size_t length = 0; length <= byte_scan::small_block_size + 2 * byte_scan::block_size + 100; ++length) {
+  for (std::size_t length = 0; length <= byte_scan::small_block_size + 3 * byte_scan::block_size + 100; ++length) {
     for (std::size_t place = 0; place <= length; ++place) {
       for (const unsigned char c : stops) {
         std::vector<unsigned char> blanks(length, ' ');

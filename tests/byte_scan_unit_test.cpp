@@ -128,31 +128,41 @@ TEST(ByteScanTest, LineScanStopsWhereTheRulesSay) {
 // Every length up to past two steps of the scans' large blocks (256 bytes,
 // after the first small block), with a stop at every place or none: a stop in
 // each block of 32 of a step, in the blocks of a tail of 32 to 255 bytes after
-// a step, and in the last bytes tested one by one. The buffer ends with its bytes, so that a read past
-// them is the sanitizer's finding. Each kind of stop a block test finds its
-// own way: a byte above the blanks, the end mark, and each line end.
+// a step, and in the last bytes tested one by one; from places at several
+// distances from a multiple of 32. The bytes end their allocation, so that a
+// read past them is the sanitizer's finding. Each kind of stop a block test
+// finds its own way: a byte above the blanks, the end mark, and each line end.
 TEST(ByteScanTest, ScansStopAtEveryPlaceOfEveryLength) {
   constexpr unsigned char stops[] = {'x', 0x1A, 0x0D, 0x0A};
-  for (std::size_t length = 0; length <= byte_scan::small_block_size + 2 * byte_scan::block_size + 100; ++length) {
-    for (std::size_t place = 0; place <= length; ++place) {
-      for (const unsigned char c : stops) {
-        std::vector<unsigned char> blanks(length, ' ');
-        std::vector<unsigned char> letters(length, 'a');
-        if (place < length) blanks[place] = letters[place] = c;
-        for (const bool avx2 : block_paths()) {
-          for (const LineEnds ends : both_line_ends) {
-            const bool on_line = place < length && rule_line_stop(c, ends);
-            ASSERT_EQ(find_line_stop(letters.data(), letters.data() + length, ends, avx2) - letters.data(),
-                      on_line ? place : length)
-                << "byte " << int{c} << " at " << place << " of " << length << ", " << ends_name(ends)
-                << path_name(avx2);
-            for (const bool keep_cr : {false, true}) {
-              const bool on_blanks = place < length && rule_stops_blank_scan(c, keep_cr, ends);
-              ASSERT_EQ(skip_blank_bytes(blanks.data(), blanks.data() + length, keep_cr, ends, avx2) - blanks.data(),
-                        on_blanks ? place : length)
-                  << "byte " << int{c} << " at " << place << " of " << length << ", " << ends_name(ends)
-                  << (keep_cr ? ", keeping the line" : "") << path_name(avx2);
+  for (const std::size_t skew : {0, 1, 31}) {
+    for (std::size_t length = 0; length <= byte_scan::small_block_size + 2 * byte_scan::block_size + 100; ++length) {
+      std::vector<unsigned char> blank_buffer(skew + length, ' ');
+      std::vector<unsigned char> letter_buffer(skew + length, 'a');
+      unsigned char* blanks = blank_buffer.data() + skew;
+      unsigned char* letters = letter_buffer.data() + skew;
+      for (std::size_t place = 0; place <= length; ++place) {
+        for (const unsigned char c : stops) {
+          if (place < length) blanks[place] = letters[place] = c;
+          const auto where = [&] {
+            return "byte " + std::to_string(c) + " at " + std::to_string(place) + " of " + std::to_string(length) +
+                   ", " + std::to_string(skew) + " bytes in, ";
+          };
+          for (const bool avx2 : block_paths()) {
+            for (const LineEnds ends : both_line_ends) {
+              const bool on_line = place < length && rule_line_stop(c, ends);
+              ASSERT_EQ(find_line_stop(letters, letters + length, ends, avx2) - letters, on_line ? place : length)
+                  << where() << ends_name(ends) << path_name(avx2);
+              for (const bool keep_cr : {false, true}) {
+                const bool on_blanks = place < length && rule_stops_blank_scan(c, keep_cr, ends);
+                ASSERT_EQ(skip_blank_bytes(blanks, blanks + length, keep_cr, ends, avx2) - blanks,
+                          on_blanks ? place : length)
+                    << where() << ends_name(ends) << (keep_cr ? ", keeping the line" : "") << path_name(avx2);
+              }
             }
+          }
+          if (place < length) {
+            blanks[place] = ' ';
+            letters[place] = 'a';
           }
         }
       }

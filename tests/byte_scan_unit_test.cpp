@@ -134,7 +134,8 @@ TEST(ByteScanTest, LineScanStopsWhereTheRulesSay) {
 // finds its own way: a byte above the blanks, the end mark, and each line end.
 TEST(ByteScanTest, ScansStopAtEveryPlaceOfEveryLength) {
   constexpr unsigned char stops[] = {'x', 0x1A, 0x0D, 0x0A};
-  for (const std::size_t skew : {0, 1, 31}) {
+  constexpr std::size_t skews[] = {0, 1, 31};
+  for (const std::size_t skew : skews) {
     for (std::size_t length = 0; length <= byte_scan::small_block_size + 2 * byte_scan::block_size + 100; ++length) {
       std::vector<unsigned char> blank_buffer(skew + length, ' ');
       std::vector<unsigned char> letter_buffer(skew + length, 'a');

@@ -154,17 +154,63 @@ TEST(ByteScanTest, LineScanStopsWhereTheRulesSay) {
   }
 }
 
-// Every length up to past two of the portable scans' large blocks (after the
-// first small block and a large block's worth of middle blocks), and so past
-// several of the AVX2 scans' shorter steps, with a stop at every place or
-// none: a stop in each block of 32 of a step, in the blocks of a tail of 32 to
-// 255 bytes after a step, and in the last bytes tested one by one. The buffer ends with its bytes, so that a read past
-// them is the sanitizer's finding. Each kind of stop a block test finds its
-// own way: a byte above the blanks, the end mark, and each line end.
+// Every length up to past two steps of 256 bytes after the first small block
+// (the AVX2 scans' steps, the portable scans' middle blocks), with a stop at
+// every place or none: a stop in each block of 32 of a step, in the blocks of
+// a tail of 32 to 255 bytes after a step, and in the last bytes tested one by
+// one; from places at several
+// distances from a multiple of 32. The bytes end their allocation, so that a
+// read past them is the sanitizer's finding. Each kind of stop a block test
+// finds its own way: a byte above the blanks, the end mark, and each line end.
 TEST(ByteScanTest, ScansStopAtEveryPlaceOfEveryLength) {
   constexpr unsigned char stops[] = {'x', 0x1A, 0x0D, 0x0A};
-  for (std::size_t length = 0; length <= byte_scan::small_block_size + 3 * byte_scan::block_size + 100; ++length) {
-    for (std::size_t place = 0; place <= length; ++place) {
+  constexpr std::size_t skews[] = {0, 1, 31};
+  for (const std::size_t skew : skews) {
+    for (std::size_t length = 0; length <= byte_scan::small_block_size + 2 * byte_scan::middle_block_size + 100;
+         ++length) {
+      std::vector<unsigned char> blank_buffer(skew + length, ' ');
+      std::vector<unsigned char> letter_buffer(skew + length, 'a');
+      unsigned char* blanks = blank_buffer.data() + skew;
+      unsigned char* letters = letter_buffer.data() + skew;
+      for (std::size_t place = 0; place <= length; ++place) {
+        for (const unsigned char c : stops) {
+          if (place < length) blanks[place] = letters[place] = c;
+          const auto where = [&] {
+            return "byte " + std::to_string(c) + " at " + std::to_string(place) + " of " + std::to_string(length) +
+                   ", " + std::to_string(skew) + " bytes in, ";
+          };
+          for (const bool avx2 : block_paths()) {
+            for (const LineEnds ends : both_line_ends) {
+              const bool on_line = place < length && rule_line_stop(c, ends);
+              ASSERT_EQ(find_line_stop(letters, letters + length, ends, avx2) - letters, on_line ? place : length)
+                  << where() << ends_name(ends) << path_name(avx2);
+              for (const bool keep_cr : {false, true}) {
+                const bool on_blanks = place < length && rule_stops_blank_scan(c, keep_cr, ends);
+                ASSERT_EQ(skip_blank_bytes(blanks, blanks + length, keep_cr, ends, avx2) - blanks,
+                          on_blanks ? place : length)
+                    << where() << ends_name(ends) << (keep_cr ? ", keeping the line" : "") << path_name(avx2);
+              }
+            }
+          }
+          if (place < length) {
+            blanks[place] = ' ';
+            letters[place] = 'a';
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every length from one large block to past three, after the first small
+// block and the middle blocks, with a stop near its end or none: the portable
+// scans' large blocks and the middle and small blocks of every tail after
+// them, where the test of every place above would take too long.
+TEST(ByteScanTest, LongScansStopNearTheEndOfEveryLength) {
+  constexpr unsigned char stops[] = {'x', 0x1A, 0x0D};
+  for (std::size_t length = small + large; length <= small + 4 * large + 100; ++length) {
+    for (const std::size_t back : {std::size_t{0}, std::size_t{1}, small + 1, middle + 1, large / 2 + 1}) {
+      const std::size_t place = length - back;
       for (const unsigned char c : stops) {
         std::vector<unsigned char> blanks(length, ' ');
         std::vector<unsigned char> letters(length, 'a');

@@ -175,9 +175,16 @@ template <class Scan>
 
 // The first stop among the whole blocks from p, or where the untested tail
 // begins: a step at a time while no byte stops the scan, then block by block
-// to the stop.
+// to the stop. Before a long run the first block is tested where it lies and
+// the next starts at the first multiple of 32 after p: a load that straddles
+// two cache lines costs two, and half the blocks from an unaligned p would.
 template <class Scan>
 [[gnu::target("avx2,popcnt")]] const unsigned char* first_stop(const unsigned char* p, const unsigned char* end) {
+  if (static_cast<std::size_t>(end - p) >= step_blocks * block) {
+    const std::uint32_t stops = stops_in_block<Scan>(p);
+    if (stops != 0) return p + __builtin_ctz(stops);
+    p += block - reinterpret_cast<std::uintptr_t>(p) % block;
+  }
   while (static_cast<std::size_t>(end - p) >= step_blocks * block && !step_has_stop<Scan>(p)) {
     p += step_blocks * block;
   }

@@ -221,6 +221,15 @@ inline bool pass_group(AlikeRun& run, const unsigned char* a, const unsigned cha
   return true;
 }
 
+// The first group from `base` on that is not quiet, or the place where fewer
+// than a group's bytes of the `size` are left: a loop of its own, which
+// compiles to a tight one.
+inline std::size_t first_busy_group(const unsigned char* a, const unsigned char* b, std::size_t base,
+                                    std::size_t size, FoldedLetters letters) {
+  while (size - base >= group_size && block_is_quiet<group_size>(a + base, b + base, letters)) base += group_size;
+  return base;
+}
+
 // The whole lines alike in a and b among their first `size` bytes, from the
 // start of a line, and the folded letters in them. A quiet group costs one
 // vector step; where its line ends lie is asked only once a group that is not
@@ -235,8 +244,9 @@ inline PassedLines pass_alike_lines_counted(const unsigned char* a, const unsign
   std::size_t quiet_from = 0;
   std::size_t base = 0;
   bool lettered = false;
-  for (; size - base >= group_size; base += group_size) {
-    if (!lettered && block_is_quiet<group_size>(a + base, b + base, letters)) continue;
+  for (;; base += group_size) {
+    if (!lettered) base = first_busy_group(a, b, base, size, letters);
+    if (size - base < group_size) break;
     pass_quiet_blocks<ends>(run, a, quiet_from, base);
     quiet_from = base + group_size;
     const std::size_t count = letters_when_alike<group_size>(a + base, b + base, letters);

@@ -2,7 +2,9 @@
 # Times each program, as the default build links it (statically), on huge
 # hostile outputs beside `cat` of the same file, and on a small correct test
 # beside /bin/true (dynamically linked too), and measures its peak resident
-# memory, dynamically and statically linked. Prints a Markdown table.
+# memory, dynamically and statically linked. Beside each huge case it times
+# the floor of its files, a program that only reads them and loads each byte
+# once (read_floor.cpp). Prints a Markdown table.
 #   bash bench/run.sh [RUNS]      (default 10 timed runs per command)
 # BUILD_DIR (default build-bench) is where the programs are built, with a
 # static twin in BUILD_DIR-static; BENCH_BIN and BENCH_STATIC_BIN use programs
@@ -54,6 +56,12 @@ examples=$(pwd)/examples
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/checker-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# The floor beside each huge case: what only reading the files and loading
+# each byte once costs (read_floor.cpp), statically linked as the programs are
+# where the toolchain can.
+floor_bin=$scratch/read_floor
+"${CXX:-g++}" -std=c++17 -O2 -static -o "$floor_bin" bench/read_floor.cpp 2>/dev/null ||
+  "${CXX:-g++}" -std=c++17 -O2 -o "$floor_bin" bench/read_floor.cpp
 free_kib=$(df -Pk "$scratch" | awk 'NR == 2 { print $4 }')
 if [ "$free_kib" -lt $((7 * 1024 * 1024)) ]; then
   echo "bench: need 7 GiB free in $scratch" >&2
@@ -155,32 +163,43 @@ measure_rounds() {
   done
 }
 
-# ratio_stats ROUNDS_FILE COLUMN: "median_ratio lowest highest command_median
-# base_median" of the command in COLUMN (2 or more) against the base, column 1.
+# ratio_stats ROUNDS_FILE COLUMN [BASE_COLUMN]: "median_ratio lowest highest
+# command_median base_median" of the command in COLUMN against the base, in
+# BASE_COLUMN (default 1, the base of the rounds).
 ratio_stats() {
-  awk -v k="$2" '
+  awk -v k="$2" -v base="${3:-1}" '
     function median(a, n,   i, j, t) {
       for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    { n++; r[n] = $k / $1; c[n] = $k; b[n] = $1 }
+    { n++; r[n] = $k / $base; c[n] = $k; b[n] = $base }
     END { m = median(r, n); printf "%.6f %.6f %.6f %.9f %.9f\n", m, r[1], r[n], median(c, n), median(b, n) }' "$1"
 }
 
 # The ratio of a command against its base, over `rounds` rounds; when it lands
 # over `factor`, it is measured once more and that second measure decides, so
 # that one burst of load is not called a regression. Sets ratio, low, high,
-# program_s, base_s and repeated.
+# program_s, base_s and repeated. A base that is `cat` of files has the floor
+# of those files (read_floor) timed in the same rounds: floor_ratio is its
+# ratio to `cat`, over_floor the command's ratio to it; both are empty for
+# another base.
 # paired_ratio FACTOR ROUNDS PER_ROUND WARMUP BASE COMMAND
 paired_ratio() {
   local factor=$1 rounds=$2 per_round=$3 warmup=$4 base=$5 command=$6
+  local commands=("$base" "$command")
+  if [[ $base == "cat "* ]]; then commands+=("$floor_bin ${base#cat }"); fi
   repeated=no
-  measure_rounds "$scratch/rounds" "$rounds" "$per_round" "$warmup" "$base" "$command"
+  measure_rounds "$scratch/rounds" "$rounds" "$per_round" "$warmup" "${commands[@]}"
   read -r ratio low high program_s base_s < <(ratio_stats "$scratch/rounds" 2)
   if [ -n "$factor" ] && ! awk -v r="$ratio" -v f="$factor" 'BEGIN { exit !(r <= f) }'; then
     repeated=yes
-    measure_rounds "$scratch/rounds" "$rounds" "$per_round" "$warmup" "$base" "$command"
+    measure_rounds "$scratch/rounds" "$rounds" "$per_round" "$warmup" "${commands[@]}"
     read -r ratio low high program_s base_s < <(ratio_stats "$scratch/rounds" 2)
+  fi
+  floor_ratio="" over_floor=""
+  if [ ${#commands[@]} -eq 3 ]; then
+    read -r floor_ratio _ < <(ratio_stats "$scratch/rounds" 3)
+    read -r over_floor _ < <(ratio_stats "$scratch/rounds" 2 3)
   fi
 }
 
@@ -195,14 +214,14 @@ bar_row() {
   [ "$verdict" = met ] || failed=1
   [ "$repeated" = no ] || verdict="$verdict (measured twice)"
   awk -v l="$label" -v p="$program_s" -v c="$base_s" -v m="$ratio" -v lo="$low" -v hi="$high" -v r="$rss" \
-    -v s="$static_rss" -v v="$verdict" \
-    'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.2f to %.2f | %.0f KiB | %.0f KiB | %s |\n",
-             l, p * 1000, c * 1000, m, lo, hi, r, s, v }'
+    -v s="$static_rss" -v v="$verdict" -v f="$floor_ratio" -v o="$over_floor" \
+    'BEGIN { printf "| %s | %.1f ms | %.1f ms | %.2f | %.2f to %.2f | %.2f | %.2f | %.0f KiB | %.0f KiB | %s |\n",
+             l, p * 1000, c * 1000, m, lo, hi, f, o, r, s, v }'
 }
 
 echo
-echo "| case | program median | cat median | ratio | spread | peak RSS dynamic | peak RSS static | bars |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | --- |"
+echo "| case | program median | cat median | ratio | spread | floor | over floor | peak RSS dynamic | peak RSS static | bars |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | --- |"
 for entry in "vilmak:1 GiB of spaces and CR LF, then the count" \
              "tavik:1 GiB of blanks, then the two numbers" \
              "zarpa:the matrix, then 1 GiB of blank lines" \
@@ -301,14 +320,14 @@ if [ -f "$source" ] && command -v g++ >/dev/null; then
     expect_testlib_ok "$wine" single/check.exe single/empty.in vilmak-lf.out Vilmak.ok
     paired_ratio "" "$runs" 1 1 "cat vilmak-lf.out" "$wine single/check.exe single/empty.in vilmak-lf.out Vilmak.ok"
     wineserver -k
-    awk -v p="$program_s" -v c="$base_s" -v m="$ratio" -v lo="$low" -v hi="$high" \
-      'BEGIN { printf "| check.cpp of vilmak for Windows (MinGW-w64, -std=c++17 -static) under Wine: the same | %.1f ms | %.1f ms | %.2f | %.2f to %.2f | | | no bar |\n",
-               p * 1000, c * 1000, m, lo, hi }'
+    awk -v p="$program_s" -v c="$base_s" -v m="$ratio" -v lo="$low" -v hi="$high" -v f="$floor_ratio" -v o="$over_floor" \
+      'BEGIN { printf "| check.cpp of vilmak for Windows (MinGW-w64, -std=c++17 -static) under Wine: the same | %.1f ms | %.1f ms | %.2f | %.2f to %.2f | %.2f | %.2f | | | no bar |\n",
+               p * 1000, c * 1000, m, lo, hi, f, o }'
   else
-    echo "| check.cpp of vilmak for Windows | | | | | | | skipped: needs x86_64-w64-mingw32-g++-posix and wine |"
+    echo "| check.cpp of vilmak for Windows | | | | | | | | | skipped: needs x86_64-w64-mingw32-g++-posix and wine |"
   fi
 else
-  echo "| check.cpp of vilmak | | | | | | | skipped: no $source or no g++ |"
+  echo "| check.cpp of vilmak | | | | | | | | | skipped: no $source or no g++ |"
 fi
 
 cd lines

@@ -34,7 +34,7 @@ bridge/templates
 packaging
 man
 examples/*
-tests fuzz'
+tests fuzz bench'
 
 # Every source, once: C++ files, and the templates of C++ files, in every
 # folder of the repository, so that a new folder of C++ needs its line above.

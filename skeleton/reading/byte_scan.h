@@ -173,8 +173,10 @@ static_assert(line_stops_are_the_searched_bytes(), "the line stops are not the s
 
 namespace byte_scan {
 
-// The first of [p, end) equal to `byte`, or `end`.
+// The first of [p, end) equal to `byte`, or `end`. An empty range is not
+// searched: its pointers may be null, which memchr must never be given.
 inline const unsigned char* find_byte(const unsigned char* p, const unsigned char* end, unsigned char byte) {
+  if (p == end) return end;
   const void* found = std::memchr(p, byte, static_cast<std::size_t>(end - p));
   return found == nullptr ? end : static_cast<const unsigned char*>(found);
 }

@@ -97,11 +97,11 @@ inline std::size_t after_last_line_end(const unsigned char* a, LineEnds ends) {
 }
 
 // The count of the folded letters of `size` pairs that are alike once they
-// are lowered and hold no end mark; more than `size` when they are not so.
-// One vector step, as for a quiet block: a letter differs from its pair by
-// its case bit alone, any other byte by nothing.
-template <std::size_t size = block_size>
-inline std::size_t letters_when_alike(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
+// are lowered and hold no end mark, or 0 when not `counted`; more than `size`
+// when they are not so. One vector step, as for a quiet block: a letter
+// differs from its pair by its case bit alone, any other byte by nothing.
+template <std::size_t size, bool counted>
+inline std::size_t folded_when_alike(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
   static_assert(size < 256, "a count must fit in a byte");
   unsigned char unexpected = 0;
   unsigned char nearest_end = 0xFF;
@@ -111,24 +111,21 @@ inline std::size_t letters_when_alike(const unsigned char* a, const unsigned cha
     const auto folded = static_cast<unsigned char>(-folded_bit(c, letters));
     unexpected = static_cast<unsigned char>(unexpected | (c ^ b[i] ^ (folded & case_bit)));
     nearest_end = smaller(nearest_end, static_cast<unsigned char>(c ^ end_mark_byte));
-    count = static_cast<unsigned char>(count + (folded & 1));
+    if (counted) count = static_cast<unsigned char>(count + (folded & 1));
   }
   return unexpected == 0 && nearest_end != 0 ? count : size + 1;
+}
+
+template <std::size_t size = block_size>
+inline std::size_t letters_when_alike(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
+  return folded_when_alike<size, true>(a, b, letters);
 }
 
 // True when the `size` pairs are alike once the output's folded letters are
 // lowered and hold no end mark: the same step, with no count.
 template <std::size_t size>
 inline bool alike_when_lowered(const unsigned char* a, const unsigned char* b, FoldedLetters letters) {
-  unsigned char unexpected = 0;
-  unsigned char nearest_end = 0xFF;
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char c = a[i];
-    const auto folded = static_cast<unsigned char>(-folded_bit(c, letters));
-    unexpected = static_cast<unsigned char>(unexpected | (c ^ b[i] ^ (folded & case_bit)));
-    nearest_end = smaller(nearest_end, static_cast<unsigned char>(c ^ end_mark_byte));
-  }
-  return unexpected == 0 && nearest_end != 0;
+  return folded_when_alike<size, false>(a, b, letters) <= size;
 }
 
 // The folded letters of the `size` bytes at a from byte `from` on. The

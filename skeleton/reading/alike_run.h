@@ -70,13 +70,14 @@ inline Mask bits_below(std::size_t n) {
 // and the pass ends before it.
 class AlikeRun {
  public:
-  // A block with no stop and no folded letter, whose last line end is the
-  // byte before `after_last_end` (0 when it holds none).
-  void pass_quiet(std::size_t base, std::size_t after_last_end) {
+  // Blocks with no stop and no folded letter, whose last line end is the
+  // byte before `after_last_end`, counted from the pass's start (0 when they
+  // hold none).
+  void pass_quiet(std::size_t after_last_end) {
     if (after_last_end == 0) return;
     counted_ += pending_;
     pending_ = 0;
-    line_start_ = base + after_last_end;
+    line_start_ = after_last_end;
   }
 
   // Alike bytes with no line end, whose `letters` folded letters all lie

@@ -156,19 +156,25 @@ inline PairMasks pair_masks(const unsigned char* a, const unsigned char* b, Fold
   return masks;
 }
 
+// The place just after the last line end among the whole blocks [from, to)
+// of a, 0 when they hold none: looked for from the last block back, each
+// block looked at once.
+template <LineEnds ends>
+inline std::size_t after_last_line_end_in(const unsigned char* a, std::size_t from, std::size_t to) {
+  for (std::size_t base = to; base > from;) {
+    base -= block_size;
+    const std::size_t after = after_last_line_end<ends>(a + base);
+    if (after != 0) return base + after;
+  }
+  return 0;
+}
+
 // Tells the run of the quiet blocks [from, to): of their line ends only the
 // last matters, as no letter lies between them, so it is looked for from the
 // last block back, and each block is looked at once.
 template <LineEnds ends>
 inline void pass_quiet_blocks(AlikeRun& run, const unsigned char* a, std::size_t from, std::size_t to) {
-  for (std::size_t base = to; base > from;) {
-    base -= block_size;
-    const std::size_t after = after_last_line_end<ends>(a + base);
-    if (after != 0) {
-      run.pass_quiet(base, after);
-      return;
-    }
-  }
+  run.pass_quiet(after_last_line_end_in<ends>(a, from, to));
 }
 
 // Tells the run of the `size` pairs at `base`, whose letters_when_alike is
@@ -265,16 +271,11 @@ inline PassedLines pass_alike_lines_counted(const unsigned char* a, const unsign
 // within its block, then a block at a time backwards.
 template <LineEnds ends>
 inline std::size_t line_start_before(const unsigned char* a, std::size_t stop) {
-  std::size_t base = stop - stop % block_size;
+  const std::size_t base = stop - stop % block_size;
   for (std::size_t after = stop; after > base; --after) {
     if (is_line_end(a[after - 1], ends)) return after;
   }
-  while (base > 0) {
-    base -= block_size;
-    const std::size_t after = after_last_line_end<ends>(a + base);
-    if (after != 0) return base + after;
-  }
-  return 0;
+  return after_last_line_end_in<ends>(a, 0, base);
 }
 
 // The same pass once the letters cost nothing more (LetterCount::saturated):
